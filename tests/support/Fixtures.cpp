@@ -1,0 +1,28 @@
+#include "Fixtures.h"
+#include "ProcessRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+bool runFfmpeg(const std::vector<std::string>& args) {
+    ProcessSpec spec;
+    spec.executable = "/usr/bin/ffmpeg";
+    spec.argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    const ProcessResult r = runProcess(spec);
+    EXPECT_EQ(r.exitCode, 0) << "ffmpeg failed: " << r.err;
+    return r.exitCode == 0;
+}
+
+std::string ffmpegRawYuv420p(const std::filesystem::path& input, const std::vector<std::string>& inputOptions) {
+    TempDir dir;
+    const auto out = dir / "reference.yuv";
+    std::vector<std::string> args = inputOptions;
+    args.insert(args.end(), {"-i", input.string(), "-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", "yuv420p", out.string()});
+    if (!runFfmpeg(args)) return {};
+    return readFile(out);
+}
+
+}  // namespace testsupport
