@@ -1,0 +1,43 @@
+#include "RefreshClock.h"
+
+namespace media::sdl {
+namespace {
+
+void push(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+RefreshClock::RefreshClock(Uint32 tickMilliseconds) : tickMilliseconds_(tickMilliseconds) {}
+
+RefreshClock::~RefreshClock() {
+    if (!thread_) return;
+    requestExit();
+    SDL_WaitThread(thread_, nullptr);
+}
+
+bool RefreshClock::start() {
+    // Cleared here rather than in the new thread, so a request made as soon as this returns
+    // cannot be wiped out by a thread that is slow to get going.
+    exit_ = false;
+    pause_ = false;
+    thread_ = SDL_CreateThread(&RefreshClock::run, nullptr, this);
+    return thread_ != nullptr;
+}
+
+int RefreshClock::run(void* clock) {
+    auto& self = *static_cast<RefreshClock*>(clock);
+    do {
+        if (!self.pause_) push(kRefreshEvent);
+        SDL_Delay(self.tickMilliseconds_);
+    } while (!self.exit_);
+    self.exit_ = false;
+    self.pause_ = false;
+    push(kEndEvent);
+    return 0;
+}
+
+}  // namespace media::sdl

@@ -1,0 +1,40 @@
+#pragma once
+// The pacing thread both players run beside their event loop: it pushes one refresh event per
+// tick (none while paused) until it is asked to exit, then one end event. The picture advances
+// by the tick, not by time stamps.
+#include <SDL.h>
+
+#include <atomic>
+
+namespace media::sdl {
+
+// Private event types; only the type field is filled in.
+inline constexpr Uint32 kRefreshEvent = SDL_USEREVENT + 1;
+inline constexpr Uint32 kEndEvent = SDL_USEREVENT + 2;
+
+class RefreshClock {
+public:
+    explicit RefreshClock(Uint32 tickMilliseconds);
+    // Asks a running thread to exit and waits for it.
+    ~RefreshClock();
+    RefreshClock(const RefreshClock&) = delete;
+    RefreshClock& operator=(const RefreshClock&) = delete;
+
+    // Clears both flags and starts the thread; false when SDL could not make it.
+    bool start();
+
+    // Both are safe from any thread. The thread answers an exit request with the end event
+    // after its current tick.
+    void requestExit() { exit_ = true; }
+    void togglePause() { pause_ = !pause_; }
+
+private:
+    static int run(void* clock);
+
+    const Uint32 tickMilliseconds_;
+    std::atomic<bool> exit_{false};
+    std::atomic<bool> pause_{false};
+    SDL_Thread* thread_ = nullptr;
+};
+
+}  // namespace media::sdl
