@@ -1,0 +1,42 @@
+#pragma once
+// Owning holders for the FFmpeg objects the tools make: each releases its object with the
+// library's own free call when it goes out of scope.
+#include "Ffmpeg.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace media {
+
+struct FormatContextDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct SwsContextDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+struct ParserDeleter {
+    void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
+};
+struct AvFreeDeleter {
+    void operator()(void* block) const { av_free(block); }
+};
+
+// avformat_close_input also frees a context that was allocated but never opened.
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserDeleter>;
+using AvBufferPtr = std::unique_ptr<std::uint8_t, AvFreeDeleter>;
+
+}  // namespace media

@@ -1,0 +1,30 @@
+#pragma once
+// Writes pictures as a raw YUV 4:2:0 frame stream: per picture the Y plane (H rows of W bytes),
+// then the U and the V plane (each ceil(H/2) rows of ceil(W/2) bytes), no header, no gaps.
+// It remembers whether any write failed, so a short stream is never taken for a good one.
+#include "Ffmpeg.h"
+#include "StdioFile.h"
+
+namespace media {
+
+class FrameStreamWriter {
+public:
+    // Opens `path` with the C stream `mode` (e.g. "wb" or "wb+").
+    FrameStreamWriter(const char* path, const char* mode);
+
+    bool isOpen() const { return file_ != nullptr; }
+
+    // `picture` must be AV_PIX_FMT_YUV420P. False when the bytes could not all be written.
+    bool write(const AVFrame& picture);
+
+    // Closes the file; true when it and every write before succeeded.
+    bool close();
+
+private:
+    void writePlane(const std::uint8_t* start, int lineSize, int rowBytes, int rows);
+
+    FilePtr file_;
+    bool failed_ = false;
+};
+
+}  // namespace media

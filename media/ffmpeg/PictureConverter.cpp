@@ -1,0 +1,47 @@
+#include "PictureConverter.h"
+
+namespace media {
+
+PictureConverter::PictureConverter(int width, int height)
+    : width_(width), height_(height), bufferSize_(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, 1)) {}
+
+bool PictureConverter::prepare(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat) {
+    if (!ok()) return false;
+    // sws_getCachedContext either hands the old scaler back or frees it itself.
+    scaler_.reset(sws_getCachedContext(scaler_.release(), sourceWidth, sourceHeight, sourceFormat, width_, height_,
+                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    return scaler_ != nullptr;
+}
+
+bool PictureConverter::allocateBuffer() {
+    if (buffer_) return true;
+    converted_.reset(av_frame_alloc());
+    buffer_.reset(static_cast<std::uint8_t*>(av_malloc(static_cast<size_t>(bufferSize_))));
+    if (!converted_ || !buffer_) return false;
+    if (av_image_fill_arrays(converted_->data, converted_->linesize, buffer_.get(), AV_PIX_FMT_YUV420P, width_,
+                             height_, 1) < 0)
+        return false;
+    converted_->format = AV_PIX_FMT_YUV420P;
+    converted_->width = width_;
+    converted_->height = height_;
+    return true;
+}
+
+const AVFrame* PictureConverter::convert(const AVFrame& picture) {
+    if (!prepare(picture.width, picture.height, static_cast<AVPixelFormat>(picture.format))) return nullptr;
+    if (!allocateBuffer()) return nullptr;
+    if (sws_scale(scaler_.get(), picture.data, picture.linesize, 0, picture.height, converted_->data,
+                  converted_->linesize) <= 0)
+        return nullptr;
+    return converted_.get();
+}
+
+const AVFrame* PictureConverter::conform(const AVFrame& picture) {
+    return isYuv420pOfSize(picture, width_, height_) ? &picture : convert(picture);
+}
+
+bool isYuv420pOfSize(const AVFrame& picture, int width, int height) {
+    return picture.format == AV_PIX_FMT_YUV420P && picture.width == width && picture.height == height;
+}
+
+}  // namespace media
