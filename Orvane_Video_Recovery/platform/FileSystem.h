@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+
+bool FileExists(const QString& path);    // the file or folder is there (existence only)
+bool CreateFolder(const QString& path);  // one level, default rights
+bool DeleteFile(const QString& path);    // true when it was removed
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a C stream on `path` (mode as for fopen), denying other programs access where the
+// platform can (Windows share modes); null on failure.
+FilePtr OpenFileExclusive(const QString& path, const char* mode);
+
+// Closes the stream and reports whether everything buffered reached the file.
+bool CloseFile(FilePtr& file);
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// Styles: one button set plus one icon, as the desktop's message box takes them.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+
+// Answers.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Shows a modal message box captioned with the application name and returns the answer.
+// Callable from any thread: the box is shown by the user-interface thread while the caller waits.
+int ShowMessageBox(const QString& text, unsigned style);
+
+// Replaces the real boxes (tests); an empty responder restores them. Runs on the UI thread.
+using MessageBoxResponder = std::function<int(const QString& text, unsigned style)>;
+void SetMessageBoxResponder(MessageBoxResponder responder);
+
+}  // namespace platform

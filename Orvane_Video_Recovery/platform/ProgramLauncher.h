@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Starts `executable` with exactly `arguments` as its argument vector (element 0 included; no
+// shell, no handles inherited beyond the standard ones, the program's own environment and current
+// folder) and waits, without a time limit, until it has ended. False when it could not be started.
+bool StartProgramAndWait(const QString& executable, const QStringList& arguments);
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#include "workflow/DlgProgress.h"
+#include "platform/ControlIds.h"
+#include "platform/DialogUnits.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/UiThread.h"
+#include "resources/ResourceIds.h"
+#include "shell/MainFrm.h"
+#include "workflow/Orvane_Video_RecoveryApp.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <system_error>
+
+namespace {
+const QString kRepairStatus = QStringLiteral("Please wait video file repair process is active... ");
+const QString kSaveStatus = QStringLiteral("Please wait video file saving process is active... ");
+const QString kStopRepairQuestion = QStringLiteral("Are you sure, stop Repair?");
+const QString kStopSaveQuestion = QStringLiteral("Are you sure, stop Saving?");
+const QString kWorkerNotStarted = QStringLiteral("The process could not be started.\nPlease close other programs and try again.");
+
+QWidget* ownerOrMainWindow(QWidget* parent) {
+    if (parent) return parent;
+    COrvane_Video_RecoveryApp* app = GetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+}  // namespace
+
+CDlgProgress::CDlgProgress(QWidget* parent)
+    : QDialog(ownerOrMainWindow(parent), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_progressBar(new QProgressBar(this)),
+      m_btnStop(new QPushButton(QStringLiteral("Stop"), this)),
+      m_staticStatus(new QLabel(this)) {
+    setObjectName(QStringLiteral("CDlgProgress"));
+    setWindowTitle(QString());
+    setModal(true);
+    setFont(platform::DialogFont());
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    const platform::DialogUnits units(font());
+    setFixedSize(units.Size(281, 41));
+    m_staticStatus->setGeometry(units.Rect(4, 1, 160, 12));
+    m_progressBar->setGeometry(units.Rect(1, 15, 249, 14));
+    m_btnStop->setGeometry(units.Rect(252, 14, 27, 15));
+    platform::SetControlId(m_staticStatus, ids::IDC_STATIC_STATUS);
+    platform::SetControlId(m_progressBar, ids::IDC_PROGRESS_BAR);
+    platform::SetControlId(m_btnStop, ids::IDC_BTN_STOP);
+    m_progressBar->setTextVisible(false);
+    m_staticStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Enter must not press Stop: only a click (or Esc, which asks the same question) does.
+    m_btnStop->setAutoDefault(false);
+    m_btnStop->setDefault(false);
+    connect(m_btnStop, &QPushButton::clicked, this, &CDlgProgress::OnStop);
+}
+
+CDlgProgress::~CDlgProgress() {
+    if (m_worker.joinable()) m_worker.join();
+}
+
+int CDlgProgress::DoModal() {
+    const int result = exec();
+    if (m_worker.joinable()) m_worker.join();
+    return result;
+}
+
+void CDlgProgress::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+bool CDlgProgress::OnInitDialog() {
+    m_staticStatus->setText(QString());
+    m_staticStatus->setText(m_bRepairMode ? kRepairStatus : m_bSaveMode ? kSaveStatus : QString());
+    m_progressBar->setRange(0, 100);
+    m_progressBar->show();
+
+    COrvane_Video_RecoveryApp* app = GetApp();
+    app->m_bStop = false;
+
+    m_btnStop->setFlat(true);
+    m_btnStop->setStyleSheet(QStringLiteral("QPushButton { background: rgb(255, 255, 255); border: none; }"));
+    m_btnStop->setToolTip(QStringLiteral("Stop Process"));
+
+    app->m_pProgressDlg = this;
+    try {
+        m_worker = std::thread(&CDlgProgress::JobThreadProc, this);
+    } catch (const std::system_error&) {
+        platform::ShowMessageBox(kWorkerNotStarted, platform::MB_OK | platform::MB_ICONINFORMATION);
+        // Closed once the modal loop runs; there is no job that could close it.
+        QMetaObject::invokeMethod(this, &CDlgProgress::EndAfterJob, Qt::QueuedConnection);
+    }
+
+    if (m_bSaveMode) {
+        m_btnStop->hide();
+        m_progressBar->hide();
+    }
+    return true;
+}
+
+int CDlgProgress::JobThreadProc(CDlgProgress* dialog) {
+    COrvane_Video_RecoveryApp* app = GetApp();
+    if (dialog->m_bRepairMode) app->RunRepairJob();
+    // Whatever the mode, the dialog is closed: without a job nothing else ever would.
+    platform::CallOnUiThread([dialog] { dialog->EndAfterJob(); });
+    return 1;
+}
+
+void CDlgProgress::EndAfterJob() {
+    m_bJobEnded = true;
+    done(QDialog::Accepted);
+}
+
+void CDlgProgress::done(int result) {
+    // The job uses this dialog until it returns, so nothing else may end the modal run.
+    if (m_bJobEnded) QDialog::done(result);
+}
+
+void CDlgProgress::SetProgressPos(int position) {
+    platform::CallOnUiThread([this, position] {
+        m_progressBar->setValue(position);
+        m_progressBar->repaint();
+        emit progressChanged(position);
+    });
+}
+
+void CDlgProgress::OnStop() {
+    if (!m_bRepairMode && !m_bSaveMode) return;
+    const QString& question = m_bRepairMode ? kStopRepairQuestion : kStopSaveQuestion;
+    if (platform::ShowMessageBox(question, platform::MB_YESNO | platform::MB_ICONINFORMATION) != platform::IDYES) return;
+
+    COrvane_Video_RecoveryApp* app = GetApp();
+    app->m_bStop = true;
+    if (m_bRepairMode) {
+        app->m_bRepairPageActive = 1;
+        app->SwitchPage(0);
+    }
+}
+
+void CDlgProgress::reject() { OnStop(); }
+
+void CDlgProgress::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    QDialog::keyPressEvent(event);
+}
+
+void CDlgProgress::closeEvent(QCloseEvent* event) {
+    if (!m_bJobEnded) event->ignore();
+    else QDialog::closeEvent(event);
+}

@@ -1,0 +1,41 @@
+#include "workflow/Orvane_Video_RecoveryApp.h"
+#include "platform/ControlIds.h"
+#include "platform/View.h"
+#include "resources/ResourceIds.h"
+#include "shell/MainFrm.h"
+#include "workflow/Orvane_Video_RecoveryDoc.h"
+
+namespace {
+COrvane_Video_RecoveryApp* g_liveApp = nullptr;
+}
+
+COrvane_Video_RecoveryApp* GetApp() { return g_liveApp; }
+
+COrvane_Video_RecoveryApp::COrvane_Video_RecoveryApp() {
+    g_liveApp = this;
+    OnCommand(ids::ID_FILE_OPEN, [this] { OnOpenVideo(); });
+    OnCommand(ids::ID_FILE_REPAIR, [this] { OnRepair(); });
+}
+
+COrvane_Video_RecoveryApp::~COrvane_Video_RecoveryApp() {
+    m_pMainFrame.reset();
+    if (g_liveApp == this) g_liveApp = nullptr;
+}
+
+CView* COrvane_Video_RecoveryApp::SwitchPage(int index) {
+    CView* target = m_pPages.at(static_cast<std::size_t>(index));
+    CView* current = m_pMainWnd ? m_pMainWnd->GetActiveView() : nullptr;
+    if (!current) return nullptr;
+    if (target == current) return current;
+
+    const int currentId = platform::ControlId(current);
+    platform::SetControlId(current, platform::ControlId(target));
+    platform::SetControlId(target, currentId);
+
+    current->hide();
+    target->show();
+    m_pMainWnd->SetActiveView(target);
+    m_pMainWnd->RecalcLayout();
+    target->update();
+    return current;
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "platform/CommandTarget.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <memory>
+
+class CDlgProgress;
+class CMainFrame;
+class COrvane_Video_RecoveryDoc;
+class COrvane_Video_RecoveryView;
+class CSaveOptionView;
+class CView;
+
+// The one application object: it holds the wizard's whole workflow state and handles the
+// application-level commands.
+class COrvane_Video_RecoveryApp : public QObject, public platform::CommandTarget {
+    Q_OBJECT
+public:
+    COrvane_Video_RecoveryApp();
+    ~COrvane_Video_RecoveryApp() override;
+
+    // Start-up: document, frame and both pages. False ends the program at once.
+    bool InitInstance();
+
+    // Commands.
+    void OnOpenVideo();
+    void OnRepair();
+
+    // The repair job, run on the progress dialog's worker thread.
+    void RunRepairJob();
+
+    // Exchanges the visible wizard page; returns the page that was active before (or null).
+    CView* SwitchPage(int index);
+
+    // The main frame (owned by this object) and the document.
+    CMainFrame* m_pMainWnd = nullptr;
+    COrvane_Video_RecoveryDoc* Document() const { return m_pDocument.get(); }
+
+    // Workflow state.
+    int m_bRepairPageActive = 0;
+    QString m_strTempFilePath;
+    CDlgProgress* m_pProgressDlg = nullptr;
+    std::atomic<bool> m_bStop{false};
+    QString m_strSourcePath;
+    QString m_strSourceExt;
+    CSaveOptionView* m_pSaveView = nullptr;
+    COrvane_Video_RecoveryView* m_pRepairView = nullptr;
+    std::array<CView*, 2> m_pPages{};
+    // Nonzero when the last repair job copied the whole source; 0 before each job and after a failure.
+    int m_bRepairResult = 0;
+
+private:
+    void ReportProgress(int position);
+
+    std::unique_ptr<COrvane_Video_RecoveryDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};
+
+// The live application object (null when there is none).
+COrvane_Video_RecoveryApp* GetApp();

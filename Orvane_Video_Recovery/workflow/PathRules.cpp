@@ -1,0 +1,31 @@
+#include "workflow/PathRules.h"
+#include "platform/FileSystem.h"
+#include "platform/Guid.h"
+#include "platform/ProgramPaths.h"
+
+namespace {
+// The program's folder with its trailing separator, as cut from the program file's path.
+QString programFolder() {
+    const QString program = platform::ProgramFilePath();
+    return program.left(program.lastIndexOf(platform::PathSeparator()) + 1);
+}
+}  // namespace
+
+int GetWorkingFolder(QString& folder) {
+    const QString working = programFolder();
+    // A folder that cannot be made is noticed later, when the job cannot create its file there.
+    if (!working.isEmpty() && !platform::FileExists(working)) platform::CreateFolder(working);
+    if (working.size() > kMaxPathLength) return 0;
+    folder = working;
+    return static_cast<int>(working.size());
+}
+
+QString NewGuidString() { return platform::NewGuidText(); }
+
+QString GetToolPath(const QString& fileName) {
+    QString folder = programFolder();
+    if (!folder.endsWith(platform::PathSeparator())) folder += platform::PathSeparator();
+    return folder + fileName;
+}
+
+QString ToolFileName(const QString& toolName) { return toolName + platform::ExecutableSuffix(); }

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+// The longest folder path the working folder may have.
+constexpr int kMaxPathLength = 260;
+
+// The folder that holds the program file, with a trailing separator; created when missing.
+// Fills `folder` and returns its length, or returns 0 and leaves `folder` untouched when the
+// path is longer than kMaxPathLength characters.
+int GetWorkingFolder(QString& folder);
+
+// A new GUID in registry text form, e.g. "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}".
+QString NewGuidString();
+
+// Full path of a companion tool, which lies beside the program file. Creates nothing.
+QString GetToolPath(const QString& fileName);
+
+// The file name of a companion tool on this platform ("ZMTE" here, "ZMTE.exe" on Windows).
+QString ToolFileName(const QString& toolName);
+
+// What a missing companion tool is reported as, after its full path.
+inline const QString kToolNotFoundText = QStringLiteral(" not found.\nPlease check whether software is properly installed.");
