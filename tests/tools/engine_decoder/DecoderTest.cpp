@@ -1,0 +1,191 @@
+// ZMTD run in a folder holding input.hevc, compared with ffmpeg's decoding of the same stream.
+#include "ToolRun.h"
+
+#include "Fixtures.h"
+#include "ProcessRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using enginedecoder::makeVideo;
+using enginedecoder::runDecoder;
+using enginedecoder::yuv420FrameBytes;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+constexpr int kFailureStatus = 255;  // -1 as the parent sees it
+constexpr const char* kCodecLines = "\nCodec Full Name:HEVC (High Efficiency Video Coding)\n";
+
+void makeHevc(const TempDir& dir, const std::string& source, const std::vector<std::string>& options,
+              const std::string& name = "input.hevc") {
+    std::vector<std::string> args = {"-c:v", "libx265", "-x265-params", "log-level=error"};
+    args.insert(args.end(), options.begin(), options.end());
+    makeVideo(dir / name, source, args);
+}
+
+std::string referenceOf(const TempDir& dir) { return testsupport::ffmpegRawYuv420p(dir / "input.hevc", {"-f", "hevc"}); }
+
+size_t countOf(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+    return count;
+}
+
+// Packet sizes as ffprobe's HEVC parser cuts the stream, in stream order.
+std::vector<int> packetSizes(const fs::path& stream) {
+    testsupport::ProcessSpec spec;
+    spec.executable = "/usr/bin/ffprobe";
+    spec.argv = {"ffprobe", "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", stream.string()};
+    const auto result = testsupport::runProcess(spec);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<int> sizes;
+    std::istringstream printed(result.out);
+    for (int size = 0; printed >> size;) sizes.push_back(size);
+    return sizes;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+std::string packetLine(int size, const char* type, int number) {
+    char line[64];
+    std::snprintf(line, sizeof line, "[Packet]Size:%6d\tType:%s\tNumber:%4d\n", size, type, number);
+    return line;
+}
+
+TEST(Decoder, ReportsEveryPacketAndPicture) {
+    TempDir dir;
+    // Without B pictures every picture comes out of the packet that carries it.
+    makeHevc(dir, "testsrc2=size=64x48:rate=25", {"-frames:v", "5", "-x265-params", "log-level=error:bframes=0"});
+    const std::vector<int> sizes = packetSizes(dir / "input.hevc");
+    ASSERT_EQ(sizes.size(), 5u);
+
+    std::string expected = packetLine(sizes[0], "I", 0) + kCodecLines + "width:64\nheight:48\n\n" +
+                           "Succeed to decode 1 frame!\n";
+    for (int i = 1; i < 5; ++i) expected += packetLine(sizes[i], "P", i) + "Succeed to decode 1 frame!\n";
+
+    const auto result = runDecoder(dir.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+    enginedecoder::expectSameBytes(testsupport::readFile(dir / "output.yuv"), referenceOf(dir));
+}
+
+TEST(Decoder, WritesEveryPictureFfmpegDecodes) {
+    TempDir dir;
+    makeHevc(dir, "testsrc2=size=320x180:rate=25", {"-frames:v", "30"});
+
+    const auto result = runDecoder(dir.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string output = testsupport::readFile(dir / "output.yuv");
+    EXPECT_EQ(output.size(), 30 * yuv420FrameBytes(320, 180));
+    enginedecoder::expectSameBytes(output, referenceOf(dir));
+
+    // Held-back pictures come out in the drain; the codec lines come once, before the first picture.
+    const size_t inLoop = countOf(result.out, "\nSucceed to decode 1 frame!\n");
+    const size_t flushed = countOf(result.out, "Flush Decoder: Succeed to decode 1 frame!\n");
+    EXPECT_GT(flushed, 0u);
+    EXPECT_EQ(inLoop + flushed, 30u);
+    EXPECT_EQ(countOf(result.out, kCodecLines), 1u);
+    EXPECT_LT(result.out.find(kCodecLines), result.out.find("Succeed to decode"));
+    EXPECT_EQ(countOf(result.out, "[Packet]Size:"), 30u);
+}
+
+struct UniformCase {
+    std::string name;
+    std::vector<std::string> firstPartOptions;   // libx265 options of the stream (or its first part)
+    std::string secondPartSize;                  // empty: one part only
+    int tolerance;
+};
+
+void PrintTo(const UniformCase& c, std::ostream* os) { *os << c.name; }
+
+class DecoderUniformOutput : public testing::TestWithParam<UniformCase> {};
+
+// Whatever the stream holds, the output is 8-bit 4:2:0 of the first picture's size.
+TEST_P(DecoderUniformOutput, IsOneFrameStream) {
+    const UniformCase& c = GetParam();
+    TempDir dir;
+    makeHevc(dir, "testsrc2=size=320x180:rate=25", c.firstPartOptions, "first.hevc");
+    std::string stream = testsupport::readFile(dir / "first.hevc");
+    size_t pictures = 10;
+    if (!c.secondPartSize.empty()) {
+        makeHevc(dir, "testsrc2=size=" + c.secondPartSize + ":rate=25", {"-frames:v", "10"}, "second.hevc");
+        stream += testsupport::readFile(dir / "second.hevc");
+        pictures += 10;
+    }
+    testsupport::writeFile(dir / "input.hevc", stream);
+
+    const auto result = runDecoder(dir.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string output = testsupport::readFile(dir / "output.yuv");
+    EXPECT_EQ(output.size(), pictures * yuv420FrameBytes(320, 180));
+    enginedecoder::expectNearlyEqualBytes(output, referenceOf(dir), c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, DecoderUniformOutput,
+    testing::Values(UniformCase{"Main10", {"-frames:v", "10", "-pix_fmt", "yuv420p10le"}, "", 2},
+                    UniformCase{"Chroma444", {"-frames:v", "10", "-pix_fmt", "yuv444p"}, "", 2},
+                    UniformCase{"SizeChangesMidStream", {"-frames:v", "10"}, "160x90", 0}),
+    [](const testing::TestParamInfo<UniformCase>& param) { return param.param.name; });
+
+TEST(Decoder, EmptyInputIsASuccessWithNothingWritten) {
+    TempDir dir;
+    testsupport::writeFile(dir / "input.hevc", "");
+    const auto result = runDecoder(dir.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    ASSERT_TRUE(fs::exists(dir / "output.yuv"));
+    EXPECT_EQ(fs::file_size(dir / "output.yuv"), 0u);
+}
+
+TEST(Decoder, MissingInputFailsBeforeTheOutputIsMade) {
+    TempDir dir;
+    const auto result = runDecoder(dir.path());
+    EXPECT_EQ(result.exitCode, kFailureStatus);
+    EXPECT_EQ(result.out, "Could not open input stream\n");
+    EXPECT_FALSE(fs::exists(dir / "output.yuv"));
+}
+
+TEST(Decoder, DamagedStreamEndsWithTheDecodersError) {
+    TempDir dir;
+    makeHevc(dir, "testsrc2=size=320x180:rate=25", {"-frames:v", "10"}, "whole.hevc");
+    std::string stream = testsupport::readFile(dir / "whole.hevc");
+    stream.replace(20, 200, 200, '\0');  // wipes the parameter sets
+    testsupport::writeFile(dir / "input.hevc", stream);
+
+    const auto result = runDecoder(dir.path());
+    EXPECT_EQ(result.exitCode, AVERROR_INVALIDDATA & 0xff);
+    const std::vector<std::string> printed = lines(result.out);
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.back(), "Decode Error.");
+    EXPECT_EQ(printed[printed.size() - 2].rfind("[Packet]Size:", 0), 0u) << "the line before names the failing packet";
+}
+
+TEST(Decoder, FullDiskIsAFailure) {
+    TempDir dir;
+    makeHevc(dir, "testsrc2=size=320x180:rate=25", {"-frames:v", "10"});
+    fs::create_symlink("/dev/full", dir / "output.yuv");
+    const auto result = runDecoder(dir.path());
+    EXPECT_EQ(result.exitCode, kFailureStatus);
+    const std::string message = "Could not write output YUV file\n";
+    ASSERT_GE(result.out.size(), message.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - message.size()), message);
+    EXPECT_EQ(countOf(result.out, "Succeed to decode"), 0u) << "no picture reached the disk";
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// ZMTE run as a caller runs it, compared with what ffmpeg's rawvideo output holds for the same input.
+#include "ToolRun.h"
+
+#include "Fixtures.h"
+#include "ProcessRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using enginedecoder::makeVideo;
+using enginedecoder::runEngine;
+using enginedecoder::yuv420FrameBytes;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+constexpr int kFailureStatus = 255;  // -1 as the parent sees it
+
+struct EngineCase {
+    std::string name;
+    std::function<fs::path(const TempDir&)> makeInput;
+    int expectedStatus;
+    size_t expectedBytes;
+    int tolerance;  // 0 where no conversion happens: the bytes must be ffmpeg's
+};
+
+fs::path h264WithBFrames(const TempDir& dir) {
+    const auto input = dir / "in.mp4";
+    makeVideo(input, "testsrc2=size=320x180:rate=25", {"-frames:v", "30", "-c:v", "libx264", "-bf", "3"});
+    return input;
+}
+
+fs::path audioStreamFirst(const TempDir& dir) {
+    const auto input = dir / "audio-first.mkv";
+    testsupport::runFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i",
+                            "testsrc2=size=320x180:rate=25:duration=0.4", "-map", "0:a", "-map", "1:v",
+                            "-c:a", "flac", "-c:v", "libx264", input.string()});
+    return input;
+}
+
+fs::path oddSize(const TempDir& dir) {
+    const auto input = dir / "odd.mkv";
+    makeVideo(input, "testsrc=size=321x181:rate=25", {"-frames:v", "10", "-c:v", "ffv1", "-pix_fmt", "yuv420p"});
+    return input;
+}
+
+// A bare H.264 stream whose second half has a quarter of the first half's picture area.
+fs::path sizeChangesMidStream(const TempDir& dir) {
+    const auto large = dir / "large.h264";
+    const auto small = dir / "small.h264";
+    makeVideo(large, "testsrc2=size=320x180:rate=25", {"-frames:v", "10", "-c:v", "libx264"});
+    makeVideo(small, "testsrc2=size=160x90:rate=25", {"-frames:v", "10", "-c:v", "libx264"});
+    const auto input = dir / "sizes.h264";
+    testsupport::writeFile(input, testsupport::readFile(large) + testsupport::readFile(small));
+    return input;
+}
+
+// Raw pictures in NUT, cut in the sixth picture: its decoding fails.
+fs::path cutInSixthPicture(const TempDir& dir) {
+    const auto whole = dir / "whole.nut";
+    makeVideo(whole, "testsrc2=size=320x180:rate=25", {"-frames:v", "10", "-c:v", "rawvideo", "-pix_fmt", "yuv420p"});
+    const auto input = dir / "cut.nut";
+    testsupport::writeFile(input, testsupport::readFile(whole).substr(0, 5 * yuv420FrameBytes(320, 180) + 70000));
+    return input;
+}
+
+fs::path yuv444(const TempDir& dir) {
+    const auto input = dir / "444.mp4";
+    makeVideo(input, "testsrc=size=321x181:rate=25", {"-frames:v", "10", "-c:v", "libx264", "-pix_fmt", "yuv444p"});
+    return input;
+}
+
+fs::path rgb(const TempDir& dir) {
+    const auto input = dir / "rgb.mkv";
+    makeVideo(input, "testsrc=size=321x181:rate=25", {"-frames:v", "10", "-c:v", "ffv1", "-pix_fmt", "bgr0"});
+    return input;
+}
+
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+
+class EngineOutput : public testing::TestWithParam<EngineCase> {};
+
+TEST_P(EngineOutput, MatchesFfmpegRawvideo) {
+    const EngineCase& c = GetParam();
+    TempDir dir;
+    const fs::path input = c.makeInput(dir);
+    ASSERT_FALSE(HasFailure());
+
+    const auto result = runEngine(dir.path(), {input.string()});
+    EXPECT_EQ(result.exitCode, c.expectedStatus) << result.err;
+    const std::string output = testsupport::readFile(dir / "output.mov");
+    EXPECT_EQ(output.size(), c.expectedBytes);
+    enginedecoder::expectNearlyEqualBytes(output, testsupport::ffmpegRawYuv420p(input), c.tolerance);
+    EXPECT_EQ(result.out, "") << "the tool prints nothing of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EngineOutput,
+    testing::Values(EngineCase{"H264InMp4WithHeldBackPictures", h264WithBFrames, 0, 30 * 86400, 0},
+                    EngineCase{"AudioStreamFirst", audioStreamFirst, 0, 10 * 86400, 0},
+                    EngineCase{"OddSize", oddSize, 0, 10 * yuv420FrameBytes(321, 181), 0},
+                    EngineCase{"SizeChangesMidStream", sizeChangesMidStream, 0, 20 * 86400, 0},
+                    EngineCase{"DecodingErrorKeepsEarlierPictures", cutInSixthPicture, kFailureStatus, 5 * 86400, 0},
+                    EngineCase{"Yuv444Converted", yuv444, 0, 10 * yuv420FrameBytes(321, 181), 2},
+                    EngineCase{"RgbConverted", rgb, 0, 10 * yuv420FrameBytes(321, 181), 2}),
+    [](const testing::TestParamInfo<EngineCase>& param) { return param.param.name; });
+
+TEST(EngineFailure, MissingInputLeavesAnEmptiedOutput) {
+    TempDir dir;
+    testsupport::writeFile(dir / "output.mov", "left from an earlier run");
+    const auto result = runEngine(dir.path(), {(dir / "missing.mp4").string()});
+    EXPECT_EQ(result.exitCode, kFailureStatus);
+    ASSERT_TRUE(fs::exists(dir / "output.mov"));
+    EXPECT_EQ(fs::file_size(dir / "output.mov"), 0u);
+}
+
+TEST(EngineFailure, PathAsOrdinaryArgumentIsNotTheInput) {
+    TempDir dir;
+    const fs::path input = oddSize(dir);
+    const auto result = runEngine(dir.path(), {testsupport::builtProgram("ZMTE"), input.string()});
+    EXPECT_EQ(result.exitCode, kFailureStatus);
+    EXPECT_EQ(fs::file_size(dir / "output.mov"), 0u);
+}
+
+TEST(EngineFailure, FullDiskIsAFailure) {
+    TempDir dir;
+    const fs::path input = oddSize(dir);
+    fs::create_symlink("/dev/full", dir / "output.mov");
+    const auto result = runEngine(dir.path(), {input.string()});
+    EXPECT_EQ(result.exitCode, kFailureStatus);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The shared FFmpeg helpers in-process: frame-stream layout, write failures, conversion and the
+// decode step's handling of pictures, errors and the drain.
+#include "DecodeStep.h"
+#include "FfmpegHandles.h"
+#include "FrameStreamWriter.h"
+#include "PictureConverter.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using testsupport::TempDir;
+
+// A YUV 4:2:0 picture whose rows carry padding; every sample holds plane * 64 + row * 8 + column.
+media::FramePtr paddedPicture(int width, int height) {
+    media::FramePtr picture(av_frame_alloc());
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = width;
+    picture->height = height;
+    EXPECT_EQ(av_frame_get_buffer(picture.get(), 32), 0);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : (height + 1) / 2;
+        const int columns = plane == 0 ? width : (width + 1) / 2;
+        EXPECT_GT(picture->linesize[plane], columns);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                picture->data[plane][row * picture->linesize[plane] + column] =
+                    static_cast<std::uint8_t>(plane * 64 + row * 8 + column);
+    }
+    return picture;
+}
+
+TEST(FrameStreamWriter, WritesWholePlanesWithoutRowPadding) {
+    TempDir dir;
+    const auto picture = paddedPicture(5, 3);
+    media::FrameStreamWriter writer((dir / "out.yuv").c_str(), "wb");
+    ASSERT_TRUE(writer.isOpen());
+    EXPECT_TRUE(writer.write(*picture));
+    EXPECT_TRUE(writer.close());
+
+    // Y: 3 rows of 5; U and V: ceil(3/2) = 2 rows of ceil(5/2) = 3.
+    std::string expected;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 5; ++column) expected += static_cast<char>(row * 8 + column);
+    for (int plane = 1; plane < 3; ++plane)
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column) expected += static_cast<char>(plane * 64 + row * 8 + column);
+    EXPECT_EQ(testsupport::readFile(dir / "out.yuv"), expected);
+}
+
+TEST(FrameStreamWriter, ReportsAFullDisk) {
+    const auto picture = paddedPicture(5, 3);
+    media::FrameStreamWriter writer("/dev/full", "wb");
+    ASSERT_TRUE(writer.isOpen());
+    writer.write(*picture);  // small enough to sit in the stream's buffer until the close
+    EXPECT_FALSE(writer.close());
+}
+
+TEST(PictureConverter, PassesMatchingPicturesAndConvertsOthersIntoOneBlock) {
+    media::PictureConverter converter(6, 4);
+    ASSERT_TRUE(converter.ok());
+    const auto matching = paddedPicture(6, 4);
+    EXPECT_EQ(converter.conform(*matching), matching.get());
+
+    const auto larger = paddedPicture(12, 8);
+    const AVFrame* converted = converter.conform(*larger);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_TRUE(media::isYuv420pOfSize(*converted, 6, 4));
+    EXPECT_EQ(converted->linesize[0], 6);
+    EXPECT_EQ(converted->linesize[1], 3);
+    EXPECT_EQ(converted->data[1], converted->data[0] + 6 * 4);
+    EXPECT_EQ(converted->data[2], converted->data[1] + 3 * 2);
+
+    EXPECT_FALSE(media::PictureConverter(0, 0).ok());
+}
+
+// A raw-video decoder: every packet of exactly one picture's bytes is one picture.
+class RawDecodeStep : public testing::Test {
+protected:
+    void SetUp() override {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_RAWVIDEO);
+        ASSERT_NE(codec, nullptr);
+        decoder.reset(avcodec_alloc_context3(codec));
+        decoder->width = 4;
+        decoder->height = 2;
+        decoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+    }
+
+    media::PacketPtr packetOf(int size) {
+        media::PacketPtr packet(av_packet_alloc());
+        EXPECT_EQ(av_new_packet(packet.get(), size), 0);
+        return packet;
+    }
+
+    media::CodecContextPtr decoder;
+    std::vector<int> widths;
+    media::DecodeStep::PictureHandler record = [this](const AVFrame& picture) {
+        widths.push_back(picture.width);
+        return true;
+    };
+};
+
+TEST_F(RawDecodeStep, PassesPicturesOnAndDrainsToNothing) {
+    media::DecodeStep step(*decoder);
+    EXPECT_TRUE(step.send(packetOf(12).get(), record).ok());
+    EXPECT_TRUE(step.send(packetOf(12).get(), record).ok());
+    EXPECT_TRUE(step.drain(record).ok());
+    EXPECT_TRUE(step.drain(record).ok()) << "a second drain finds the decoder empty";
+    EXPECT_EQ(widths, (std::vector<int>{4, 4}));
+}
+
+TEST_F(RawDecodeStep, ReportsDecodingErrorsAndHandlerStops) {
+    media::DecodeStep step(*decoder);
+    const media::DecodeOutcome broken = step.send(packetOf(5).get(), record);
+    EXPECT_LT(broken.error, 0);
+    EXPECT_FALSE(broken.stopped);
+
+    const media::DecodeOutcome stopped = step.send(packetOf(12).get(), [](const AVFrame&) { return false; });
+    EXPECT_EQ(stopped.error, 0);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_TRUE(widths.empty());
+}
+
+}  // namespace
