@@ -20,31 +20,33 @@ namespace fs = std::filesystem;
 
 constexpr int kFailureStatus = 255;  // -1 as the parent sees it
 
+using InputMaker = std::function<fs::path(const TempDir&)>;
+
 struct EngineCase {
     std::string name;
-    std::function<fs::path(const TempDir&)> makeInput;
+    InputMaker makeInput;
     int expectedStatus;
     size_t expectedBytes;
     int tolerance;  // 0 where no conversion happens: the bytes must be ffmpeg's
 };
 
-fs::path h264WithBFrames(const TempDir& dir) {
-    const auto input = dir / "in.mp4";
-    makeVideo(input, "testsrc2=size=320x180:rate=25", {"-frames:v", "30", "-c:v", "libx264", "-bf", "3"});
-    return input;
+// A fixture made by one ffmpeg run from a generated test picture.
+InputMaker generated(const std::string& name, const std::string& source, const std::vector<std::string>& options) {
+    return [=](const TempDir& dir) {
+        const auto input = dir / name;
+        makeVideo(input, source, options);
+        return input;
+    };
 }
+
+const InputMaker oddSize =
+    generated("odd.mkv", "testsrc=size=321x181:rate=25", {"-frames:v", "10", "-c:v", "ffv1", "-pix_fmt", "yuv420p"});
 
 fs::path audioStreamFirst(const TempDir& dir) {
     const auto input = dir / "audio-first.mkv";
     testsupport::runFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i",
                             "testsrc2=size=320x180:rate=25:duration=0.4", "-map", "0:a", "-map", "1:v",
                             "-c:a", "flac", "-c:v", "libx264", input.string()});
-    return input;
-}
-
-fs::path oddSize(const TempDir& dir) {
-    const auto input = dir / "odd.mkv";
-    makeVideo(input, "testsrc=size=321x181:rate=25", {"-frames:v", "10", "-c:v", "ffv1", "-pix_fmt", "yuv420p"});
     return input;
 }
 
@@ -68,20 +70,6 @@ fs::path cutInSixthPicture(const TempDir& dir) {
     return input;
 }
 
-fs::path yuv444(const TempDir& dir) {
-    const auto input = dir / "444.mp4";
-    makeVideo(input, "testsrc=size=321x181:rate=25", {"-frames:v", "10", "-c:v", "libx264", "-pix_fmt", "yuv444p"});
-    return input;
-}
-
-fs::path rgb(const TempDir& dir) {
-    const auto input = dir / "rgb.mkv";
-    makeVideo(input, "testsrc=size=321x181:rate=25", {"-frames:v", "10", "-c:v", "ffv1", "-pix_fmt", "bgr0"});
-    return input;
-}
-
-void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
-
 class EngineOutput : public testing::TestWithParam<EngineCase> {};
 
 TEST_P(EngineOutput, MatchesFfmpegRawvideo) {
@@ -100,13 +88,22 @@ TEST_P(EngineOutput, MatchesFfmpegRawvideo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EngineOutput,
-    testing::Values(EngineCase{"H264InMp4WithHeldBackPictures", h264WithBFrames, 0, 30 * 86400, 0},
+    testing::Values(EngineCase{"H264InMp4WithHeldBackPictures",
+                               generated("in.mp4", "testsrc2=size=320x180:rate=25",
+                                         {"-frames:v", "30", "-c:v", "libx264", "-bf", "3"}),
+                               0, 30 * 86400, 0},
                     EngineCase{"AudioStreamFirst", audioStreamFirst, 0, 10 * 86400, 0},
                     EngineCase{"OddSize", oddSize, 0, 10 * yuv420FrameBytes(321, 181), 0},
                     EngineCase{"SizeChangesMidStream", sizeChangesMidStream, 0, 20 * 86400, 0},
                     EngineCase{"DecodingErrorKeepsEarlierPictures", cutInSixthPicture, kFailureStatus, 5 * 86400, 0},
-                    EngineCase{"Yuv444Converted", yuv444, 0, 10 * yuv420FrameBytes(321, 181), 2},
-                    EngineCase{"RgbConverted", rgb, 0, 10 * yuv420FrameBytes(321, 181), 2}),
+                    EngineCase{"Yuv444Converted",
+                               generated("444.mp4", "testsrc=size=321x181:rate=25",
+                                         {"-frames:v", "10", "-c:v", "libx264", "-pix_fmt", "yuv444p"}),
+                               0, 10 * yuv420FrameBytes(321, 181), 2},
+                    EngineCase{"RgbConverted",
+                               generated("rgb.mkv", "testsrc=size=321x181:rate=25",
+                                         {"-frames:v", "10", "-c:v", "ffv1", "-pix_fmt", "bgr0"}),
+                               0, 10 * yuv420FrameBytes(321, 181), 2}),
     [](const testing::TestParamInfo<EngineCase>& param) { return param.param.name; });
 
 TEST(EngineFailure, MissingInputLeavesAnEmptiedOutput) {
