@@ -1,0 +1,70 @@
+#include "WizardFixture.h"
+#include "pages/Orvane_Video_RecoveryView.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+
+#include <QLabel>
+
+namespace {
+
+using platform::MB_ICONINFORMATION;
+using platform::MB_OK;
+
+class OpenCommandTest : public WizardTest {
+protected:
+    QString Label() const { return m_app->m_pRepairView->m_staticPath->text(); }
+};
+
+TEST_F(OpenCommandTest, OffersTheVideoFilterAndAcceptsAnyName) {
+    m_dialogs->Cancel();
+    m_app->OnOpenVideo();
+    ASSERT_EQ(m_dialogs->Requests().size(), 1u);
+    const platform::FileDialogRequest& request = m_dialogs->Requests()[0];
+    EXPECT_EQ(request.kind, platform::FileDialogKind::Open);
+    EXPECT_FALSE(request.options.fileMustExist);
+    EXPECT_TRUE(request.options.defaultExtension.isEmpty());
+    EXPECT_TRUE(request.options.filter.startsWith(QStringLiteral("Video Files |*.MP4;*.MOV;*.TS;*.3GP;")));
+    EXPECT_TRUE(request.options.filter.contains(QStringLiteral(";*.m4v;")));
+    EXPECT_TRUE(request.options.filter.endsWith(QStringLiteral("*.wmv;*.WMV;||")));
+}
+
+TEST_F(OpenCommandTest, AChosenFileBecomesTheSourceAndIsShown) {
+    const QString clip = MakeFile("holiday clip.MOV", "data");
+    m_dialogs->Choose(clip);
+    m_app->OnOpenVideo();
+    EXPECT_EQ(m_app->m_strSourcePath, clip);
+    EXPECT_EQ(m_app->m_strSourceExt, QStringLiteral("MOV"));
+    EXPECT_EQ(Label(), clip);
+    EXPECT_TRUE(m_boxes->Records().empty());
+}
+
+TEST_F(OpenCommandTest, CancelKeepsWhatWasChosenBefore) {
+    const QString initial = Label();
+    m_dialogs->Cancel();
+    m_app->OnOpenVideo();
+    EXPECT_TRUE(m_app->m_strSourcePath.isEmpty());
+    EXPECT_EQ(Label(), initial);
+
+    const QString clip = MakeFile("a.mp4", "x");
+    m_dialogs->Choose(clip);
+    m_app->OnOpenVideo();
+    m_dialogs->Cancel();
+    m_app->OnOpenVideo();
+    EXPECT_EQ(m_app->m_strSourcePath, clip);
+    EXPECT_EQ(Label(), clip);
+}
+
+TEST_F(OpenCommandTest, ANameThatDoesNotExistIsTrimmedReportedAndNotShown) {
+    const QString initial = Label();
+    const QString missing = QString::fromStdString((m_dir / "missing.mkv").string());
+    m_dialogs->Choose(QStringLiteral("  ") + missing + QStringLiteral(" "));
+    m_app->OnOpenVideo();
+    ASSERT_EQ(m_boxes->Records().size(), 1u);
+    EXPECT_EQ(m_boxes->Records()[0].text, missing + QStringLiteral(" file does not exists."));
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(m_app->m_strSourcePath, missing);
+    EXPECT_EQ(m_app->m_strSourceExt, QStringLiteral("mkv "));  // as the dialog reported it
+    EXPECT_EQ(Label(), initial);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "ProcessRun.h"
+#include "TempDir.h"
+#include "platform/CommandTarget.h"
+#include "platform/FileDialogs.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/ScriptedResponses.h"
+#include "platform/SingleInstanceGuard.h"
+#include "platform/UiThread.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+TEST(MessageBoxTest, ABoxAskedForByAWorkerIsAnsweredOnTheUiThreadWhileTheWorkerWaits) {
+    platform::ScriptedMessageBoxes boxes;
+    boxes.Answer(platform::IDYES);
+    int answer = 0;
+    bool answeredOnUiThread = false;
+    platform::SetMessageBoxResponder([&](const QString&, unsigned) {
+        answeredOnUiThread = platform::IsUiThread();
+        return platform::IDYES;
+    });
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        answer = platform::ShowMessageBox(QStringLiteral("question"), platform::MB_YESNO);
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(answer, platform::IDYES);
+    EXPECT_TRUE(answeredOnUiThread);
+}
+
+TEST(ScriptedMessageBoxesTest, RecordsEveryBoxAndAnswersSafelyWhenUnprepared) {
+    platform::ScriptedMessageBoxes boxes;
+    boxes.Answer(platform::IDYES);
+    EXPECT_EQ(platform::ShowMessageBox(QStringLiteral("a"), platform::MB_YESNO), platform::IDYES);
+    EXPECT_EQ(platform::ShowMessageBox(QStringLiteral("b"), platform::MB_YESNO | platform::MB_ICONQUESTION), platform::IDNO);
+    EXPECT_EQ(platform::ShowMessageBox(QStringLiteral("c"), platform::MB_OK), platform::IDOK);
+    EXPECT_EQ(boxes.Texts(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(boxes.Records()[1].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+}
+
+class Target : public platform::CommandTarget {
+public:
+    using CommandTarget::OnCommand;
+    using CommandTarget::OnUpdateCommand;
+};
+
+TEST(CommandRoutingTest, TheFirstTargetWithAHandlerRunsAndEnablingFollowsTheChain) {
+    Target page, frame, app;
+    std::vector<std::string> ran;
+    app.OnCommand(1, [&] { ran.push_back("app 1"); });
+    page.OnCommand(1, [&] { ran.push_back("page 1"); });
+    app.OnCommand(2, [&] { ran.push_back("app 2"); });
+    frame.OnUpdateCommand(2, [] { return false; });
+    const platform::CommandChain chain{&page, nullptr, &frame, &app};
+
+    EXPECT_TRUE(platform::RouteCommand(1, chain));
+    EXPECT_FALSE(platform::RouteCommand(2, chain));  // disabled by the frame's rule
+    EXPECT_FALSE(platform::RouteCommand(3, chain));  // nobody handles it
+    EXPECT_EQ(ran, std::vector<std::string>{"page 1"});
+    EXPECT_TRUE(platform::IsCommandEnabled(1, chain));
+    EXPECT_FALSE(platform::IsCommandEnabled(2, chain));
+    EXPECT_FALSE(platform::IsCommandEnabled(3, chain));
+}
+
+TEST(FileDialogsTest, TheExtensionIsWhatFollowsTheLastDotOfTheName) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("/videos/clip.mp4"), QStringLiteral("mp4")},
+        {QStringLiteral("/videos/clip.final.MOV"), QStringLiteral("MOV")},
+        {QStringLiteral("/videos.d/clip"), QString()},
+        {QStringLiteral("/videos/clip."), QString()},
+    };
+    for (const auto& [path, extension] : cases) EXPECT_EQ(platform::FileExtensionOf(path), extension) << path.toStdString();
+}
+
+TEST(FontsTest, TheCellHeightIsTheAskedHeight) {
+    for (int height : {14, 15, 16}) {
+        const QFontMetrics metrics(platform::FontByCellHeight(QStringLiteral("Open Sans"), height));
+        EXPECT_LE(metrics.ascent() + metrics.descent(), height);
+        EXPECT_GE(metrics.ascent() + metrics.descent(), height - 1);
+    }
+}
+
+TEST(SingleInstanceGuardTest, OnlyTheFirstHolderOfANameRunsAndTheMarkIsFreedWithIt) {
+    const QString name = QStringLiteral("Global\\{guard-test-%1}").arg(QCoreApplication::applicationPid());
+    {
+        platform::SingleInstanceGuard first(name);
+        EXPECT_FALSE(first.AnotherInstanceRunning());
+        platform::SingleInstanceGuard second(name);
+        EXPECT_TRUE(second.AnotherInstanceRunning());
+    }
+    platform::SingleInstanceGuard again(name);
+    EXPECT_FALSE(again.AnotherInstanceRunning());
+    EXPECT_FALSE(platform::SingleInstanceGuard::LockFilePath(name).contains(QLatin1Char('\\')));
+}
+
+TEST(ProgramLauncherTest, TheArgumentVectorArrivesWholeAndTheCallWaitsForTheEnd) {
+    testsupport::TempDir dir;
+    const std::string record = (dir / "argv").string();
+    // The shell here is the started program itself, given its script as data, not a launcher.
+    const QString script = QStringLiteral("printf '%s|' \"$0\" \"$@\" > '%1'; sleep 0.2; echo done >> '%1'").arg(QString::fromStdString(record));
+    EXPECT_TRUE(platform::StartProgramAndWait(QStringLiteral("/bin/sh"),
+                                              {QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("/path with blanks/clip.mp4")}));
+    EXPECT_EQ(testsupport::readFile(record), "/path with blanks/clip.mp4|done\n");
+    EXPECT_FALSE(platform::StartProgramAndWait(QString::fromStdString((dir / "missing").string()), {QStringLiteral("x")}));
+}
+
+}  // namespace

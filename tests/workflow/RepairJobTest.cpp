@@ -1,0 +1,157 @@
+#include "WizardFixture.h"
+#include "pages/SaveOptionView.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "shell/MainFrm.h"
+#include "workflow/DlgProgress.h"
+
+#include <QFileInfo>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+
+using platform::MB_ICONINFORMATION;
+using platform::MB_OK;
+
+class RepairJobTest : public WizardTest {
+protected:
+    // Runs Repair and returns the progress positions the dialog showed.
+    std::vector<int> Repair() {
+        std::vector<int> positions;
+        OnceDialogRuns([&positions](CDlgProgress* dialog) {
+            QObject::connect(dialog, &CDlgProgress::progressChanged, [&positions](int p) { positions.push_back(p); });
+        });
+        m_app->OnRepair();
+        return positions;
+    }
+    bool OnSavePage() const {
+        return m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[1] && m_app->m_bRepairPageActive == 0;
+    }
+    bool OnRepairPage() const {
+        return m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[0] && m_app->m_bRepairPageActive == 1;
+    }
+    void SelectSource(const QString& path) {
+        m_app->m_strSourcePath = path;
+        m_app->m_strSourceExt = QFileInfo(path).suffix();
+    }
+};
+
+TEST_F(RepairJobTest, WithoutASourceItAsksForOne) {
+    InstallTool(QStringLiteral("ZMTE"));
+    m_app->OnRepair();
+    ASSERT_EQ(m_boxes->Records().size(), 1u);
+    EXPECT_EQ(m_boxes->Records()[0].text, QStringLiteral("Please add corrupt video file to repair."));
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(OnRepairPage());
+}
+
+TEST_F(RepairJobTest, WithoutTheEngineItNamesItsFullPath) {
+    SelectSource(MakeFile("clip.mp4", "data"));
+    m_app->OnRepair();
+    ASSERT_EQ(m_boxes->Texts().size(), 1);
+    EXPECT_EQ(m_boxes->Texts()[0], ProgramFolder() + QStringLiteral("/ZMTE not found.\nPlease check whether software is properly installed."));
+    EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
+    EXPECT_TRUE(OnRepairPage());
+}
+
+TEST_F(RepairJobTest, CompleteRepairShowsItsProgressLeavesNoCopyAndMovesToTheSavePage) {
+    InstallTool(QStringLiteral("ZMTE"));
+    SelectSource(MakeFile("clip.mp4", std::string(513, 'x')));
+    EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 100}));
+    EXPECT_TRUE(m_boxes->Records().empty());
+    EXPECT_TRUE(OnSavePage());
+    EXPECT_TRUE(m_app->m_strTempFilePath.startsWith(ProgramFolder() + QLatin1Char('/')));
+    EXPECT_TRUE(m_app->m_strTempFilePath.endsWith(QStringLiteral("}.mp4")));
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
+}
+
+TEST_F(RepairJobTest, AnEmptySourceAndANameWithoutExtensionStillRepair) {
+    InstallTool(QStringLiteral("ZMTE"));
+    SelectSource(MakeFile("noextension", ""));
+    EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 100}));
+    EXPECT_TRUE(m_app->m_strTempFilePath.endsWith(QStringLiteral("}.")));
+    EXPECT_TRUE(OnSavePage());
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
+}
+
+TEST_F(RepairJobTest, EachRepairUsesANewTemporaryName) {
+    InstallTool(QStringLiteral("ZMTE"));
+    SelectSource(MakeFile("clip.mov", "abc"));
+    Repair();
+    const QString first = m_app->m_strTempFilePath;
+    m_app->m_pSaveView->OnBack();
+    Repair();
+    EXPECT_NE(first, m_app->m_strTempFilePath);
+    EXPECT_TRUE(OnSavePage());
+}
+
+TEST_F(RepairJobTest, AMissingSourceIsReportedAndTheWizardStays) {
+    InstallTool(QStringLiteral("ZMTE"));
+    SelectSource(QString::fromStdString((m_dir / "gone.mp4").string()));
+    EXPECT_EQ(Repair(), std::vector<int>{10});
+    ASSERT_EQ(m_boxes->Texts().size(), 1);
+    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strSourcePath + QStringLiteral(" could not be opened.\nPlease check that the file exists and is not in use."));
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(OnRepairPage());
+}
+
+TEST_F(RepairJobTest, ATemporaryFileThatCannotBeCreatedIsReportedAndTheWizardStays) {
+    InstallTool(QStringLiteral("ZMTE"));
+    SelectSource(MakeFile("clip.mp4", "abc"));
+    // Once the engine has been found, the program's folder moves below a plain file, where it
+    // can be neither made nor written (even by root). The job asks for the folder only after
+    // its first progress report, which the dialog handles after this.
+    const QString blocker = MakeFile("blocker", "");
+    OnceDialogRuns([blocker](CDlgProgress*) {
+        platform::SetProgramFilePathForTesting(blocker + QStringLiteral("/bin/orvane-video-repair"));
+    });
+    EXPECT_EQ(Repair(), std::vector<int>{10});
+    ASSERT_EQ(m_boxes->Texts().size(), 1);
+    EXPECT_TRUE(m_app->m_strTempFilePath.startsWith(blocker + QStringLiteral("/bin/{")));
+    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strTempFilePath + QStringLiteral(" could not be created.\nPlease check that the program's folder is writable."));
+    EXPECT_TRUE(OnRepairPage());
+}
+
+TEST_F(RepairJobTest, AReadErrorIsReportedAndLeavesNoCopy) {
+    InstallTool(QStringLiteral("ZMTE"));
+    std::filesystem::create_directory(m_dir / "folder.mp4");  // opens, but cannot be read
+    SelectSource(QString::fromStdString((m_dir / "folder.mp4").string()));
+    EXPECT_EQ(Repair(), (std::vector<int>{10, 40}));
+    ASSERT_EQ(m_boxes->Texts().size(), 1);
+    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strSourcePath + QStringLiteral(" could not be read.\nPlease check that the file exists and is not in use."));
+    EXPECT_TRUE(OnRepairPage());
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
+}
+
+TEST_F(RepairJobTest, AWriteErrorIsReportedAndLeavesNoCopy) {
+    InstallTool(QStringLiteral("ZMTE"));
+    SelectSource(MakeFile("big.mp4", std::string(4 * 1024 * 1024, 'v')));
+    // A file-size limit below the source's size makes the temporary copy's writes fail.
+    struct rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 1024 * 1024;
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const std::vector<int> positions = Repair();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(positions, (std::vector<int>{10, 40}));
+    ASSERT_EQ(m_boxes->Texts().size(), 1);
+    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strTempFilePath + QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full."));
+    EXPECT_TRUE(OnRepairPage());
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
+}
+
+TEST_F(RepairJobTest, TheSourceIsNeverChanged) {
+    InstallTool(QStringLiteral("ZMTE"));
+    const std::string bytes(5000, 'q');
+    SelectSource(MakeFile("clip.ts", bytes));
+    Repair();
+    EXPECT_EQ(testsupport::readFile(m_dir / "clip.ts"), bytes);
+}
+
+}  // namespace

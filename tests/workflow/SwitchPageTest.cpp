@@ -1,0 +1,69 @@
+#include "WizardFixture.h"
+#include "pages/SaveOptionView.h"
+#include "platform/ControlIds.h"
+#include "platform/View.h"
+#include "resources/ResourceIds.h"
+#include "shell/MainFrm.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using platform::ControlId;
+
+class SwitchPageTest : public WizardTest {
+protected:
+    CView* RepairPage() const { return m_app->m_pPages[0]; }
+    CView* SavePage() const { return m_app->m_pPages[1]; }
+    QSize ClientSize() const { return m_app->m_pMainWnd->ClientArea()->size(); }
+};
+
+TEST_F(SwitchPageTest, StartsOnTheRepairPageWithTheSavePageHiddenAtZeroSize) {
+    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), RepairPage());
+    EXPECT_EQ(ControlId(RepairPage()), ids::AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(ControlId(SavePage()), ids::AFX_IDW_PANE_SECOND);
+    EXPECT_EQ(RepairPage()->size(), ClientSize());
+    EXPECT_EQ(SavePage()->size(), QSize(0, 0));
+    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
+}
+
+TEST_F(SwitchPageTest, SwitchExchangesIdsAndGivesTheNewPageTheClientArea) {
+    CView* previous = m_app->SwitchPage(1);
+    EXPECT_EQ(previous, RepairPage());
+    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), SavePage());
+    EXPECT_EQ(ControlId(SavePage()), ids::AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(ControlId(RepairPage()), ids::AFX_IDW_PANE_SECOND);
+    EXPECT_TRUE(SavePage()->isVisible());
+    EXPECT_FALSE(RepairPage()->isVisible());
+    EXPECT_EQ(SavePage()->size(), ClientSize());
+}
+
+TEST_F(SwitchPageTest, AskingForTheCurrentPageChangesNothing) {
+    EXPECT_EQ(m_app->SwitchPage(0), RepairPage());
+    EXPECT_EQ(ControlId(RepairPage()), ids::AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(SavePage()->size(), QSize(0, 0));
+    EXPECT_TRUE(RepairPage()->isVisible());
+}
+
+TEST_F(SwitchPageTest, ThereAndBackAgainKeepsTheHiddenPageSize) {
+    m_app->SwitchPage(1);
+    m_app->SwitchPage(0);
+    EXPECT_EQ(ControlId(RepairPage()), ids::AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(SavePage()->size(), ClientSize());  // kept while hidden
+    EXPECT_FALSE(SavePage()->isVisible());
+    m_app->SwitchPage(1);
+    EXPECT_EQ(ControlId(SavePage()), ids::AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(RepairPage()->size(), ClientSize());
+}
+
+TEST_F(SwitchPageTest, BackReturnsToTheRepairPageAndEmptiesTheDestination) {
+    m_app->m_bRepairPageActive = 0;
+    m_app->SwitchPage(1);
+    m_app->m_pSaveView->m_editDest->setText(QStringLiteral("/somewhere/clip_(recovered).mp4"));
+    m_app->m_pSaveView->OnBack();
+    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
+    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), RepairPage());
+    EXPECT_TRUE(m_app->m_pSaveView->m_editDest->text().isEmpty());
+}
+
+}  // namespace

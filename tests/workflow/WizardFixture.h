@@ -1,0 +1,32 @@
+#pragma once
+// A started wizard in a folder of its own: the program "lives" in <temp>/bin, where the test
+// decides which companion tools exist, and every modal window is answered by a script.
+#include "TempDir.h"
+#include "platform/ScriptedResponses.h"
+#include "workflow/Orvane_Video_RecoveryApp.h"
+
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString ProgramFolder() const;
+    void InstallTool(const QString& toolName) const;  // an empty stand-in file beside the program
+    QString MakeFile(const std::string& name, const std::string& bytes) const;
+
+    // Runs `work` on the UI thread once the modal progress dialog's loop runs, with the dialog.
+    void OnceDialogRuns(std::function<void(CDlgProgress*)> work);
+
+    // Files left in the program's folder besides the stand-in tools.
+    QStringList FilesLeftInProgramFolder() const;
+
+    testsupport::TempDir m_dir;
+    std::unique_ptr<COrvane_Video_RecoveryApp> m_app;
+    std::unique_ptr<platform::ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<platform::ScriptedFileDialogs> m_dialogs;
+};
