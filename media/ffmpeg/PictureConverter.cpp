@@ -6,7 +6,8 @@ PictureConverter::PictureConverter(int width, int height)
     : width_(width), height_(height), bufferSize_(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, 1)) {}
 
 bool PictureConverter::prepare(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat) {
-    if (!ok()) return false;
+    // libswscale aborts the process on a format it does not know (e.g. none yet) instead of failing.
+    if (!ok() || !sws_isSupportedInput(sourceFormat)) return false;
     // sws_getCachedContext either hands the old scaler back or frees it itself.
     scaler_.reset(sws_getCachedContext(scaler_.release(), sourceWidth, sourceHeight, sourceFormat, width_, height_,
                                        AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));

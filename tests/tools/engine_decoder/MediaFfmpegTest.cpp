@@ -78,6 +78,14 @@ TEST(PictureConverter, PassesMatchingPicturesAndConvertsOthersIntoOneBlock) {
     EXPECT_FALSE(media::PictureConverter(0, 0).ok());
 }
 
+TEST(PictureConverter, RefusesAnUnknownSourceFormat) {
+    media::PictureConverter converter(6, 4);
+    EXPECT_FALSE(converter.prepare(6, 4, AV_PIX_FMT_NONE));  // libswscale itself would abort
+    auto picture = paddedPicture(6, 4);
+    picture->format = AV_PIX_FMT_NONE;
+    EXPECT_EQ(converter.convert(*picture), nullptr);
+}
+
 // A raw-video decoder: every packet of exactly one picture's bytes is one picture.
 class RawDecodeStep : public testing::Test {
 protected:
