@@ -1,0 +1,36 @@
+#include "PlayerRun.h"
+
+namespace players {
+
+testsupport::ProcessSpec playerSpec(const std::string& tool, std::vector<std::string> argv,
+                                    const std::filesystem::path& workingDirectory) {
+    testsupport::ProcessSpec spec;
+    spec.executable = testsupport::builtProgram(tool);
+    spec.argv = std::move(argv);
+    spec.workingDirectory = workingDirectory.string();
+    // x11 so SDL cannot fall back to a driver that shows nothing; dummy audio so the audio
+    // subsystem starts without a sound card.
+    spec.extraEnv = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+    return spec;
+}
+
+Colour classify(std::uint32_t rgb) {
+    const unsigned r = rgb >> 16 & 0xff, g = rgb >> 8 & 0xff, b = rgb & 0xff;
+    const auto only = [](unsigned high, unsigned low1, unsigned low2) { return high > 180 && low1 < 80 && low2 < 80; };
+    if (only(r, g, b)) return Colour::Red;
+    if (only(g, r, b)) return Colour::Green;
+    if (only(b, r, g)) return Colour::Blue;
+    return Colour::Other;
+}
+
+const char* name(Colour colour) {
+    switch (colour) {
+    case Colour::Red: return "red";
+    case Colour::Green: return "green";
+    case Colour::Blue: return "blue";
+    case Colour::Other: break;
+    }
+    return "other";
+}
+
+}  // namespace players

@@ -1,0 +1,31 @@
+#pragma once
+// What the player tests share: starting a player as a caller would, on the X display, and
+// telling the solid colours of the fixtures apart on screen.
+#include "ProcessRun.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace players {
+
+using namespace std::chrono_literals;
+
+// Bounds for the waits; generous, since a loaded machine only makes them slower.
+inline constexpr auto kWindowLimit = 20s;
+inline constexpr auto kExitLimit = 30s;
+
+// The built `tool` with the argument vector `argv` (element 0 included), started in
+// `workingDirectory`, with SDL on the X display and audio on SDL's dummy driver.
+testsupport::ProcessSpec playerSpec(const std::string& tool, std::vector<std::string> argv,
+                                    const std::filesystem::path& workingDirectory);
+
+enum class Colour { Other, Red, Green, Blue };
+Colour classify(std::uint32_t rgb);
+const char* name(Colour colour);
+inline void PrintTo(Colour colour, std::ostream* out) { *out << name(colour); }
+
+}  // namespace players
