@@ -7,6 +7,7 @@
 #include "workflow/RepairCopy.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 const QString kNoSourceText = QStringLiteral("Please add corrupt video file to repair.");
@@ -15,7 +16,7 @@ const QString kSourceNotReadText = QStringLiteral(" could not be read.\nPlease c
 const QString kTempNotCreatedText = QStringLiteral(" could not be created.\nPlease check that the program's folder is writable.");
 const QString kTempNotWrittenText = QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full.");
 
-constexpr std::size_t kStreamBufferSize = 256 * 1024;
+constexpr std::size_t kStreamBufferSize = 1024 * 1024;
 
 void notify(const QString& text) { platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONINFORMATION); }
 }  // namespace
@@ -54,6 +55,9 @@ void COrvane_Video_RecoveryApp::RunRepairJob() {
     GetWorkingFolder(folder);
     m_strTempFilePath = folder + NewGuidString() + QLatin1Char('.') + m_strSourceExt;
 
+    // Small blocks through large stream buffers keep the copy close to the disk's speed. The
+    // buffers are declared first so they outlive the streams that use them.
+    std::vector<char> sourceBuffer(kStreamBufferSize), temporaryBuffer(kStreamBufferSize);
     platform::FilePtr source = platform::OpenFileExclusive(m_strSourcePath, "rb");
     if (!source) {
         notify(m_strSourcePath + kSourceNotOpenedText);
@@ -64,9 +68,8 @@ void COrvane_Video_RecoveryApp::RunRepairJob() {
         notify(m_strTempFilePath + kTempNotCreatedText);
         return;
     }
-    // Small blocks through large stream buffers keep the copy close to the disk's speed.
-    std::setvbuf(source.get(), nullptr, _IOFBF, kStreamBufferSize);
-    std::setvbuf(temporary.get(), nullptr, _IOFBF, kStreamBufferSize);
+    std::setvbuf(source.get(), sourceBuffer.data(), _IOFBF, sourceBuffer.size());
+    std::setvbuf(temporary.get(), temporaryBuffer.data(), _IOFBF, temporaryBuffer.size());
     ReportProgress(40);
 
     const CopyOutcome outcome = CopyInBlocks(source.get(), temporary.get(), [this] { return m_bStop.load(); });
