@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace players {
 namespace {
 
@@ -59,23 +61,35 @@ protected:
         testsupport::runFfmpeg(arguments + std::vector<std::string>{path});
         return path;
     }
-    std::string movingClip() {
-        // Every frame differs from the one before it.
-        return clip("moving clip.mkv", std::vector<std::string>{"-f", "lavfi", "-i", "testsrc=s=64x48:r=100:d=30",
-                                                                "-preset", "ultrafast"} + kH264);
-    }
     testsupport::ProcessSpec player(const std::vector<std::string>& argv) { return playerSpec("ZMTP", argv, dir.path()); }
 
+    // Starts the player on a clip whose every frame differs from the one before, and waits
+    // until its window shows it playing.
+    void startPlaying() {
+        const std::string path = clip("moving clip.mkv", std::vector<std::string>{"-f", "lavfi", "-i",
+                                                                                  "testsrc=s=64x48:r=100:d=30",
+                                                                                  "-preset", "ultrafast"} + kH264);
+        playing = std::make_unique<testsupport::RunningProcess>(player({path}));
+        const std::optional<Window> found = x.waitForWindow(kTitle, kWindowLimit);
+        ASSERT_TRUE(found) << "no window titled " << kTitle;
+        window = *found;
+        const std::optional<Capture> first = x.capture(window);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(waitForChange(x, window, *first, kWindowLimit)) << "not playing";
+    }
+
     // Closes the window as its user would; the player must end with 0.
-    void closeAndExpectZero(testsupport::RunningProcess& process, Window window) {
+    void closeAndExpectZero() {
         x.requestClose(window);
-        const testsupport::ProcessResult result = process.wait(kExitLimit);
+        const testsupport::ProcessResult result = playing->wait(kExitLimit);
         ASSERT_FALSE(result.timedOut) << "still running after the window was closed";
         EXPECT_EQ(result.exitCode, 0) << result.err;
     }
 
     testsupport::TempDir dir;
     XDisplay x;
+    std::unique_ptr<testsupport::RunningProcess> playing;
+    Window window = 0;
 };
 
 TEST_F(PreviewPlayerTest, PlaysTheVideoStreamAtThirtyThirtyAndEndsWithZeroAtItsEnd) {
@@ -94,12 +108,12 @@ TEST_F(PreviewPlayerTest, PlaysTheVideoStreamAtThirtyThirtyAndEndsWithZeroAtItsE
         SCOPED_TRACE(c.fileName);
         const std::string path = clip(c.fileName, c.ffmpegArguments);
         testsupport::RunningProcess process(player({path}));
-        const std::optional<Window> window = x.waitForWindow(kTitle, kWindowLimit);
-        ASSERT_TRUE(window) << "no window titled " << kTitle;
+        const std::optional<Window> found = x.waitForWindow(kTitle, kWindowLimit);
+        ASSERT_TRUE(found) << "no window titled " << kTitle;
         std::optional<Geometry> where;
         EXPECT_TRUE(testsupport::waitUntil(
             [&] {
-                where = x.geometry(*window);
+                where = x.geometry(*found);
                 return where && where->x == 30 && where->y == 30;
             },
             kWindowLimit))
@@ -109,7 +123,7 @@ TEST_F(PreviewPlayerTest, PlaysTheVideoStreamAtThirtyThirtyAndEndsWithZeroAtItsE
         EXPECT_EQ(where->height, 90);
         EXPECT_TRUE(testsupport::waitUntil(
             [&] {
-                const std::optional<std::uint32_t> centre = x.pixel(*window, 80, 45);
+                const std::optional<std::uint32_t> centre = x.pixel(*found, 80, 45);
                 return centre && classify(*centre) == Colour::Blue;
             },
             kWindowLimit))
@@ -119,7 +133,7 @@ TEST_F(PreviewPlayerTest, PlaysTheVideoStreamAtThirtyThirtyAndEndsWithZeroAtItsE
         ASSERT_FALSE(result.timedOut) << "did not end by itself at the end of the input";
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "") << "prints nothing of its own";
-        EXPECT_FALSE(x.exists(*window));
+        EXPECT_FALSE(x.exists(*found));
     }
 }
 
@@ -155,38 +169,29 @@ TEST_F(PreviewPlayerTest, FailuresEndWithMinusOneAndOpenNoWindow) {
 }
 
 TEST_F(PreviewPlayerTest, ClosingTheWindowWhilePlayingEndsWithZero) {
-    testsupport::RunningProcess process(player({movingClip()}));
-    const std::optional<Window> window = x.waitForWindow(kTitle, kWindowLimit);
-    ASSERT_TRUE(window);
-    const std::optional<Capture> first = x.capture(*window);
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(waitForChange(x, *window, *first, kWindowLimit)) << "not playing";
-    closeAndExpectZero(process, *window);
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    closeAndExpectZero();
 }
 
 TEST_F(PreviewPlayerTest, SpaceTogglesPauseOnEveryKeyDown) {
-    testsupport::RunningProcess process(player({movingClip()}));
-    const std::optional<Window> window = x.waitForWindow(kTitle, kWindowLimit);
-    ASSERT_TRUE(window);
-    const std::optional<Capture> first = x.capture(*window);
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(waitForChange(x, *window, *first, kWindowLimit)) << "not playing";
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
 
     // At 100 pictures a second, a picture that stays for 300 ms means the player has paused.
-    x.pressKey(*window, "space");
-    const std::optional<Capture> paused = waitForStill(x, *window, 300ms, kWindowLimit);
+    x.pressKey(window, "space");
+    const std::optional<Capture> paused = waitForStill(x, window, 300ms, kWindowLimit);
     ASSERT_TRUE(paused) << "space did not pause";
 
     // Holding space: the key-down and one auto-repeat toggle twice, so it stays paused.
-    x.pressKey(*window, "space", 2);
-    EXPECT_FALSE(waitForChange(x, *window, *paused, 1s)) << "an auto-repeat was not counted";
+    x.pressKey(window, "space", 2);
+    EXPECT_FALSE(waitForChange(x, window, *paused, 1s)) << "an auto-repeat was not counted";
 
-    x.pressKey(*window, "space");
-    EXPECT_TRUE(waitForChange(x, *window, *paused, kWindowLimit)) << "space did not resume";
+    x.pressKey(window, "space");
+    EXPECT_TRUE(waitForChange(x, window, *paused, kWindowLimit)) << "space did not resume";
 
-    x.pressKey(*window, "space");
-    ASSERT_TRUE(waitForStill(x, *window, 300ms, kWindowLimit)) << "space did not pause again";
-    closeAndExpectZero(process, *window);
+    // Closing while paused ends it as well.
+    x.pressKey(window, "space");
+    ASSERT_TRUE(waitForStill(x, window, 300ms, kWindowLimit)) << "space did not pause again";
+    closeAndExpectZero();
 }
 
 }  // namespace

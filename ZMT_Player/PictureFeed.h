@@ -1,0 +1,40 @@
+#pragma once
+// The FFmpeg side of the preview player: the pictures of the first video stream, one step per
+// refresh event, each converted to YUV 4:2:0 of the size the stream starts with.
+#include "DecodeStep.h"
+#include "PictureConverter.h"
+#include "VideoSource.h"
+
+#include <functional>
+#include <optional>
+
+class PictureFeed {
+public:
+    // Opens `path` (see VideoSource::open) and prepares the conversion; nothing on any failure.
+    static std::optional<PictureFeed> open(const char* path);
+
+    AVFormatContext& input() const { return source_.input(); }
+    int width() const { return converter_.width(); }
+    int height() const { return converter_.height(); }
+
+    // Gets a picture as one contiguous YUV 4:2:0 block: Y, U, V, each row right after the
+    // previous one, linesize[0] == width.
+    using PictureHandler = std::function<void(const AVFrame& picture)>;
+
+    struct Step {
+        bool inputEnded = false;  // a read failed: the end of the input or damaged data
+        bool failed = false;      // a decoding error, or a picture that could not be converted
+    };
+
+    // Reads up to the next video packet and decodes it, handing on what comes out. Once the
+    // input has ended, each step hands on one of the pictures the decoder still holds.
+    Step step(const PictureHandler& onPicture);
+
+private:
+    PictureFeed(VideoSource source, media::PacketPtr packet);
+
+    VideoSource source_;
+    media::PictureConverter converter_;
+    media::PacketPtr packet_;
+    media::DecodeStep decode_;
+};
