@@ -1,0 +1,90 @@
+// ZMTP's decode path without the window: the pictures it hands to the texture, one refresh
+// step at a time, compared with what ffmpeg decodes from the same file.
+#include "Fixtures.h"
+#include "PictureFeed.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Handed {
+    std::string bytes;     // the pictures, back to back, as the texture receives them
+    int count = 0;
+    bool sizesKept = true;  // every picture of the start size, rows without gaps
+};
+
+// What the player's refresh events take: steps to the end of the input, then one step per
+// held picture, as the events queued behind the end do. `afterEnd` counts those pictures.
+Handed playThrough(PictureFeed& feed, int& afterEnd) {
+    Handed handed;
+    afterEnd = 0;
+    const auto bytes = static_cast<std::size_t>(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, feed.width(), feed.height(), 1));
+    int inThisStep = 0;
+    const auto take = [&](const AVFrame& picture) {
+        handed.bytes.append(reinterpret_cast<const char*>(picture.data[0]), bytes);
+        handed.sizesKept = handed.sizesKept && picture.width == feed.width() && picture.height == feed.height() &&
+                           picture.linesize[0] == feed.width();
+        ++handed.count;
+        ++inThisStep;
+    };
+    PictureFeed::Step step;
+    do {
+        inThisStep = 0;
+        step = feed.step(take);
+        if (step.inputEnded) {
+            EXPECT_LE(inThisStep, 1) << "more than one held picture in one step";
+            afterEnd += inThisStep;
+        }
+    } while (!step.failed && (!step.inputEnded || inThisStep > 0));
+    EXPECT_FALSE(step.failed);
+    return handed;
+}
+
+TEST(PictureFeedTest, HandsOnEveryPictureInOrderAndTheHeldOnesOnePerStepAfterTheEnd) {
+    testsupport::TempDir dir;
+    const auto clip = dir / "b-frames.mkv";
+    // B-frames make the decoder hold pictures back until the end of the input.
+    ASSERT_TRUE(testsupport::runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-c:v", "libx264", "-bf", "3",
+                                        "-threads", "1", "-pix_fmt", "yuv420p", clip.string()}));
+    std::optional<PictureFeed> feed = PictureFeed::open(clip.c_str());
+    ASSERT_TRUE(feed);
+    int afterEnd = 0;
+    const Handed handed = playThrough(*feed, afterEnd);
+    EXPECT_EQ(handed.count, 25);
+    EXPECT_TRUE(handed.sizesKept);
+    EXPECT_GT(afterEnd, 1);
+    EXPECT_TRUE(handed.bytes == testsupport::ffmpegRawYuv420p(clip)) << "the pictures differ from ffmpeg's";
+}
+
+TEST(PictureFeedTest, PicturesOfAnotherSizeAndFormatAreScaledToTheStartSize) {
+    testsupport::TempDir dir;
+    // A bare H.264 stream that changes from 160 x 90 4:2:0 blue to 96 x 54 4:4:4 red halfway.
+    const auto blue = dir / "blue.h264", red = dir / "red.h264", joined = dir / "joined.h264";
+    ASSERT_TRUE(testsupport::runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:s=160x90:r=25:d=0.4", "-c:v", "libx264",
+                                        "-threads", "1", "-pix_fmt", "yuv420p", "-f", "h264", blue.string()}));
+    ASSERT_TRUE(testsupport::runFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=96x54:r=25:d=0.4", "-c:v", "libx264",
+                                        "-threads", "1", "-pix_fmt", "yuv444p", "-f", "h264", red.string()}));
+    testsupport::writeFile(joined, testsupport::readFile(blue) + testsupport::readFile(red));
+
+    std::optional<PictureFeed> feed = PictureFeed::open(joined.c_str());
+    ASSERT_TRUE(feed);
+    ASSERT_EQ(feed->width(), 160);
+    ASSERT_EQ(feed->height(), 90);
+    int afterEnd = 0;
+    const Handed handed = playThrough(*feed, afterEnd);
+    EXPECT_EQ(handed.count, 20);
+    EXPECT_TRUE(handed.sizesKept);
+    // The last picture is red all over: BT.601 red is Y 81, U 90, V 240.
+    const std::size_t frame = 160 * 90 * 3 / 2, luma = 160 * 90, chroma = luma / 4;
+    ASSERT_EQ(handed.bytes.size(), 20 * frame);
+    const std::string last = handed.bytes.substr(19 * frame);
+    const auto near = [](char sample, int expected) { return std::abs(static_cast<unsigned char>(sample) - expected) <= 3; };
+    for (std::size_t i = 0; i < luma; ++i) ASSERT_TRUE(near(last[i], 81)) << "Y at " << i;
+    for (std::size_t i = 0; i < chroma; ++i) ASSERT_TRUE(near(last[luma + i], 90)) << "U at " << i;
+    for (std::size_t i = 0; i < chroma; ++i) ASSERT_TRUE(near(last[luma + chroma + i], 240)) << "V at " << i;
+}
+
+}  // namespace
