@@ -1,28 +1,37 @@
 #include "PictureFeed.h"
 
-PictureFeed::PictureFeed(VideoSource source, media::PacketPtr packet)
-    : source_(std::move(source)),
+PictureFeed::PictureFeed(media::VideoInput input, media::PacketPtr packet)
+    : input_(std::move(input)),
       // Every picture is converted to the size and format the stream starts with, so what is
       // made for that size keeps working when later pictures differ.
-      converter_(source_.decoder().width, source_.decoder().height),
+      converter_(input_.decoder->width, input_.decoder->height),
       packet_(std::move(packet)),
-      decode_(source_.decoder()) {}
+      decode_(*input_.decoder) {}
 
 std::optional<PictureFeed> PictureFeed::open(const char* path) {
-    std::optional<VideoSource> source = VideoSource::open(path);
-    if (!source) return std::nullopt;
+    // One decoder thread, the library's default: more would hold pictures back for longer.
+    std::optional<media::VideoInput> input = media::openFirstVideoStream(path, 1);
+    if (!input) return std::nullopt;
     media::PacketPtr packet(av_packet_alloc());
     if (!packet) return std::nullopt;
-    std::optional<PictureFeed> feed(PictureFeed(std::move(*source), std::move(packet)));
-    const AVCodecContext& decoder = feed->source_.decoder();
+    std::optional<PictureFeed> feed(PictureFeed(std::move(*input), std::move(packet)));
+    const AVCodecContext& decoder = *feed->input_.decoder;
     if (!feed->converter_.prepare(decoder.width, decoder.height, decoder.pix_fmt)) return std::nullopt;
     return feed;
+}
+
+bool PictureFeed::readVideoPacket() {
+    while (av_read_frame(input_.format.get(), packet_.get()) >= 0) {
+        if (packet_->stream_index == input_.videoStream) return true;
+        av_packet_unref(packet_.get());
+    }
+    return false;
 }
 
 PictureFeed::Step PictureFeed::step(const PictureHandler& onPicture) {
     Step result;
     // After a failed read the empty packet asks the decoder for the pictures it holds.
-    result.inputEnded = !source_.readVideoPacket(*packet_);
+    result.inputEnded = !readVideoPacket();
     const auto convertAndHandOn = [&](const AVFrame& picture) {
         const AVFrame* converted = converter_.convert(picture);
         if (!converted) {

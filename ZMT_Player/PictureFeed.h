@@ -3,17 +3,18 @@
 // refresh event, each converted to YUV 4:2:0 of the size the stream starts with.
 #include "DecodeStep.h"
 #include "PictureConverter.h"
-#include "VideoSource.h"
+#include "VideoInput.h"
 
 #include <functional>
 #include <optional>
 
 class PictureFeed {
 public:
-    // Opens `path` (see VideoSource::open) and prepares the conversion; nothing on any failure.
+    // Opens the first video stream of `path` and prepares the conversion; nothing when the
+    // file cannot be opened or read, has no video stream, or the stream cannot be decoded.
     static std::optional<PictureFeed> open(const char* path);
 
-    AVFormatContext& input() const { return source_.input(); }
+    AVFormatContext& input() const { return *input_.format; }
     int width() const { return converter_.width(); }
     int height() const { return converter_.height(); }
 
@@ -31,9 +32,13 @@ public:
     Step step(const PictureHandler& onPicture);
 
 private:
-    PictureFeed(VideoSource source, media::PacketPtr packet);
+    PictureFeed(media::VideoInput input, media::PacketPtr packet);
 
-    VideoSource source_;
+    // Reads up to the next packet of the video stream; packets of other streams are dropped
+    // on the way. False when a read fails; the packet is then empty.
+    bool readVideoPacket();
+
+    media::VideoInput input_;
     media::PictureConverter converter_;
     media::PacketPtr packet_;
     media::DecodeStep decode_;
