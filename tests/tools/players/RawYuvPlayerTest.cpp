@@ -134,5 +134,28 @@ TEST_F(RawYuvPlayerTest, InputThatCannotBeOpenedForUpdateEndsWithMinusOneAfterTh
     }
 }
 
+TEST_F(RawYuvPlayerTest, StartFailuresPrintTheirMessageAndEndWithMinusOne) {
+    struct Case {
+        const char* videoDriver;
+        const char* message;  // what standard output starts with
+    };
+    const Case cases[] = {
+        {"no-such-driver", "Could not initialize SDL - "},
+        // SDL's dummy driver starts but cannot make an OpenGL window.
+        {"dummy", "SDL: could not create window - exiting:"},
+    };
+    testsupport::writeFile(dir / "output.yuv", solidFrame(Colour::Red));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.videoDriver);
+        testsupport::ProcessSpec spec = playerSpec("ZMTS", {"ZMTS"}, dir.path());
+        spec.extraEnv.emplace_back("SDL_VIDEODRIVER", c.videoDriver);
+        const testsupport::ProcessResult result = testsupport::runProcess(spec, kExitLimit);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 255);
+        EXPECT_EQ(result.out.rfind(c.message, 0), 0u) << result.out;
+        EXPECT_TRUE(result.out.ends_with('\n'));
+    }
+}
+
 }  // namespace
 }  // namespace players
