@@ -1,19 +1,75 @@
-// Start-up of the windowed program: the document, the frame and the two wizard pages.
+// Start-up of the windowed program: identity, the single-instance check, the profile settings,
+// the document, the frame and the two wizard pages.
 #include "pages/Orvane_Video_RecoveryView.h"
 #include "pages/SaveOptionView.h"
 #include "platform/ControlIds.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/SingleInstanceGuard.h"
 #include "resources/ResourceIds.h"
+#include "shell/ContextMenuManager.h"
+#include "shell/InstanceGuard.h"
 #include "shell/MainFrm.h"
+#include "shell/RecentFileList.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/Orvane_Video_RecoveryDoc.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
+#include <optional>
+
+namespace {
+const QString kApplicationName = QStringLiteral("Orvane Video Repair");
+// The identity the desktop groups the program's windows by; also the desktop entry's name.
+const QString kApplicationId = QStringLiteral("Orvane_Video_Recovery.AppID.NoVersion");
+const QString kAnotherInstanceText = QStringLiteral("Another instance of the application is already running.");
+const QString kEditMenuName = QStringLiteral("Edit");  // string 306
+const QString kDocumentNotOpenedText = QStringLiteral("\nFailed to open document.");
+constexpr int kRecentFileCount = 4;
+
+const platform::SingleInstanceGuard* g_pInstanceGuard = nullptr;
+
+// The document named on the command line, if any: the first argument that is not an option.
+std::optional<QString> documentOnCommandLine() {
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(QLatin1Char('-')) && !arguments[i].startsWith(QLatin1Char('/')))
+            return arguments[i];
+    return std::nullopt;
+}
+
+// The state-loading hook: registers the pages' popup menu with the context-menu manager.
+void loadState(COrvane_Video_RecoveryApp* app) {
+    auto* menus = new CContextMenuManager(app);
+    menus->AddMenu(kEditMenuName, ids::IDR_POPUP_EDIT);
+}
+}  // namespace
+
+void SetInstanceGuard(const platform::SingleInstanceGuard* guard) { g_pInstanceGuard = guard; }
 
 bool COrvane_Video_RecoveryApp::InitInstance() {
-    QCoreApplication::setApplicationName(QStringLiteral("Orvane Video Repair"));
+    QCoreApplication::setApplicationName(kApplicationName);   // caption of every message box; the profile name
+    QCoreApplication::setOrganizationName(kApplicationName);  // the settings key
+    QGuiApplication::setDesktopFileName(kApplicationId);
+
+    if (g_pInstanceGuard && g_pInstanceGuard->AnotherInstanceRunning()) {
+        platform::ShowMessageBox(kAnotherInstanceText, platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
     m_bStop = false;
+
+    auto* recentFiles = new CRecentFileList(kRecentFileCount, this);
+    recentFiles->ReadList();
+    connect(qApp, &QCoreApplication::aboutToQuit, recentFiles, &CRecentFileList::WriteList);
+    loadState(this);
+
+    // A document named on the command line is opened as the template's document, which carries
+    // nothing: it only enters the recent-file list. It is not the source video.
+    const std::optional<QString> document = documentOnCommandLine();
+    if (document && !platform::FileExists(*document)) {
+        platform::ShowMessageBox(*document + kDocumentNotOpenedText, platform::MB_OK | platform::MB_ICONWARNING);
+        return false;
+    }
 
     m_pDocument = std::make_unique<COrvane_Video_RecoveryDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>();
@@ -23,6 +79,7 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     platform::SetControlId(repairPage, ids::AFX_IDW_PANE_FIRST);
     m_pMainWnd->SetActiveView(repairPage);
     m_pMainWnd->show();
+    if (document) recentFiles->Add(*document);
 
     m_pPages[0] = repairPage;
     auto* savePage = new CSaveOptionView(m_pMainWnd->ClientArea());
@@ -32,10 +89,6 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     savePage->show();
     m_pMainWnd->RecalcLayout();
 
-    if (const QScreen* screen = m_pMainWnd->screen()) {
-        QRect frame = m_pMainWnd->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        m_pMainWnd->move(frame.topLeft());
-    }
+    m_pMainWnd->CenterWindow();
     return true;
 }

@@ -1,14 +1,31 @@
 #include "shell/MainFrm.h"
+#include "controls/ColorThemeManager.h"
+#include "platform/AddressOpener.h"
+#include "platform/Bitmaps.h"
 #include "platform/CommandMenus.h"
 #include "platform/ControlIds.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
 #include "platform/View.h"
 #include "resources/ResourceIds.h"
+#include "shell/FrameResources.h"
+#include "shell/InstallationSettings.h"
+#include "shell/StatusBarLink.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/Orvane_Video_RecoveryDoc.h"
 
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
 
 namespace {
+const QString kCloseQuestion = QStringLiteral(" Are you sure,close the application?");
+
 // The client area tells the frame when its size changes, so the visible page follows.
 class FrameClientArea : public QWidget {
 public:
@@ -23,26 +40,89 @@ protected:
 private:
     CMainFrame* m_frame;
 };
+
+// A separator between status bar elements: a thin line in the bar's text colour, softened.
+class StatusBarSeparator : public QWidget {
+public:
+    explicit StatusBarSeparator(QWidget* parent) : QWidget(parent) { setFixedWidth(7); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlpha(110);
+        painter.fillRect(QRect(width() / 2, 3, 1, height() - 6), line);
+    }
+};
 }  // namespace
 
-CMainFrame::CMainFrame() : m_clientArea(new FrameClientArea(this, this)) {
-    GetApp()->m_bRepairPageActive = 1;
+CMainFrame::CMainFrame()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_wndMenuBar(new QMenuBar(this)),
+      m_wndStatusBar(new QStatusBar(this)),
+      m_clientArea(new FrameClientArea(this, this)) {
     setWindowTitle(QStringLiteral("Orvane Video Repair"));
-    setCentralWidget(m_clientArea);
+    setWindowIcon(platform::LoadIcon(ids::IDI_APP_ICON));
+    GetApp()->m_bRepairPageActive = 1;
+    CColorThemeManager::SetDefaultManager();
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    platform::AddCommandItem(file, QStringLiteral("&Open...\tCtrl+O"), ids::ID_FILE_OPEN);
-    platform::AddCommandItem(file, QStringLiteral("Repair\tCtrl+R"), ids::ID_FILE_REPAIR);
-    platform::AddCommandItem(file, QStringLiteral("Save\tCtrl+S"), ids::ID_FILE_SAVE_RECOVERED);
-    platform::ConnectCommandMenu(file, [this] { return CommandChain(); });
+    platform::SetControlId(m_wndMenuBar, ids::AFX_IDW_MENUBAR);
+    setMenuBar(m_wndMenuBar);
+    for (QMenu* popup : LoadMenuBar(m_wndMenuBar, ids::IDR_MAINFRAME))
+        platform::ConnectCommandMenu(popup, [this] { return CommandChain(); });
+    LoadAccelerators();
+
+    g_pStatusBar = m_wndStatusBar;
+    platform::SetControlId(m_wndStatusBar, ids::AFX_IDW_STATUS_BAR);
+    m_wndStatusBar->setSizeGripEnabled(false);
+    m_wndStatusBar->setContentsMargins(4, 0, 0, 0);
+    setStatusBar(m_wndStatusBar);
+    BuildStatusBar();
+
+    setCentralWidget(m_clientArea);
 
     OnUpdateCommand(ids::ID_FILE_OPEN, [] { return GetApp()->m_bRepairPageActive == 1; });
     OnUpdateCommand(ids::ID_FILE_REPAIR, [] { return GetApp()->m_bRepairPageActive == 1; });
     OnUpdateCommand(ids::ID_FILE_SAVE_RECOVERED, [] { return GetApp()->m_bRepairPageActive == 0; });
+    OnCommand(ids::ID_STATUS_HOMEPAGE_LINK, [this] { OnHomepageLink(); });
+    OnCommand(ids::ID_APP_EXIT, [this] { close(); });  // the framework's exit: a close like any other
 
-    const QSize outer(840, 520);
-    resize(outer);
-    setFixedSize(outer);
+    resize(kOuterSize);
+    setFixedSize(kOuterSize);
+    CenterWindow();
+}
+
+CMainFrame::~CMainFrame() {
+    // The theme compares bars with this pointer; a later widget at the same address must not match.
+    if (g_pStatusBar == m_wndStatusBar) g_pStatusBar = nullptr;
+}
+
+void CMainFrame::LoadAccelerators() {
+    for (const Accelerator& accelerator : ::LoadAccelerators(ids::IDR_MAINFRAME)) {
+        auto* shortcut = new QShortcut(accelerator.keys, this);
+        const int command = accelerator.command;
+        connect(shortcut, &QShortcut::activated, this, [this, command] { platform::RouteCommand(command, CommandChain()); });
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    const auto addLabel = [this](const QString& text) { m_wndStatusBar->addWidget(new QLabel(text, m_wndStatusBar)); };
+    const auto addSeparator = [this] { m_wndStatusBar->addWidget(new StatusBarSeparator(m_wndStatusBar)); };
+
+    addLabel(QStringLiteral("Visit:"));
+    addSeparator();
+    auto* link = new CStatusBarLink(QStringLiteral("Software Homepage"), ids::ID_STATUS_HOMEPAGE_LINK, m_wndStatusBar);
+    connect(link, &CStatusBarLink::clicked, this, [this](int command) { platform::RouteCommand(command, CommandChain()); });
+    m_wndStatusBar->addWidget(link);
+    addSeparator();
+    addLabel(QString(36, QLatin1Char(' ')));
+    addLabel(QString(27, QLatin1Char(' ')));
+    addSeparator();
+    addLabel(QStringLiteral(" "));
+    addSeparator();
+
+    m_wndStatusBar->setFont(platform::FontByCellHeight(QStringLiteral("Open Sans"), 15));
 }
 
 void CMainFrame::SetActiveView(CView* view) { m_pActiveView = view; }
@@ -55,4 +135,39 @@ void CMainFrame::RecalcLayout() {
 platform::CommandChain CMainFrame::CommandChain() const {
     COrvane_Video_RecoveryApp* app = GetApp();
     return {m_pActiveView, app->Document(), this, app};
+}
+
+void CMainFrame::CenterWindow() {
+    const QScreen* where = screen();
+    if (!where) return;
+    QRect outer = frameGeometry();
+    outer.moveCenter(where->availableGeometry().center());
+    move(outer.topLeft());
+}
+
+void CMainFrame::OnHomepageLink() {
+    // Nothing is reported when no browser opens.
+    platform::OpenAddress(LoadInstallationSettings().HomePageAddress());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (platform::ShowMessageBox(kCloseQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    KeepOuterSize();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    KeepOuterSize();  // the window manager's frame is known once it has placed the window
+}
+
+void CMainFrame::KeepOuterSize() {
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    setFixedSize(kOuterSize - decoration);
 }

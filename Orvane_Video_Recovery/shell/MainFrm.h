@@ -4,12 +4,17 @@
 #include <QMainWindow>
 
 class CView;
+class QMenuBar;
+class QStatusBar;
 
-// The program's one top-level window: menu bar, the current wizard page, status bar.
+// The program's one top-level window: menu bar, the current wizard page, status bar. It has a
+// fixed outer size, asks before the program is closed and enables the File commands by the
+// wizard's current page.
 class CMainFrame : public QMainWindow, public platform::CommandTarget {
     Q_OBJECT
 public:
     CMainFrame();
+    ~CMainFrame() override;
 
     // The area between the bars; the pages are its children.
     QWidget* ClientArea() const { return m_clientArea; }
@@ -23,7 +28,29 @@ public:
     // The targets a command is offered to: the active page, the document, this frame, the application.
     platform::CommandChain CommandChain() const;
 
+    // Centres the frame on its screen.
+    void CenterWindow();
+
+    // Command 326, the status bar's hyperlink: the product's home page.
+    void OnHomepageLink();
+
+    QMenuBar* m_wndMenuBar;
+    QStatusBar* m_wndStatusBar;
+
+    // The outer size the frame keeps, window frame included where the platform has one.
+    static constexpr QSize kOuterSize{840, 520};
+
+protected:
+    // Every way of closing arrives here: the close box, Alt+F4, the system menu, File > Exit.
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
 private:
+    void LoadAccelerators();
+    void BuildStatusBar();
+    void KeepOuterSize();
+
     QWidget* m_clientArea;
     CView* m_pActiveView = nullptr;
 };

@@ -15,6 +15,8 @@ COrvane_Video_RecoveryApp::COrvane_Video_RecoveryApp() {
     g_liveApp = this;
     OnCommand(ids::ID_FILE_OPEN, [this] { OnOpenVideo(); });
     OnCommand(ids::ID_FILE_REPAIR, [this] { OnRepair(); });
+    OnCommand(ids::ID_HELP_HELP, [this] { OnHelpCommand(); });
+    OnCommand(ids::ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
 COrvane_Video_RecoveryApp::~COrvane_Video_RecoveryApp() {

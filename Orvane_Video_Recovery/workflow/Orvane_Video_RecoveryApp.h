@@ -28,6 +28,8 @@ public:
     // Commands.
     void OnOpenVideo();
     void OnRepair();
+    void OnHelpCommand();
+    void OnAppAbout();
 
     // The repair job, run on the progress dialog's worker thread.
     void RunRepairJob();

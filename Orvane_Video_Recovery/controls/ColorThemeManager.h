@@ -1,0 +1,37 @@
+#pragma once
+#include <QProxyStyle>
+
+class QStatusBar;
+
+// The main frame's status bar; the theme recognises it by identity. Set by the frame when it
+// makes its bars.
+extern QStatusBar* g_pStatusBar;
+
+// The program's look: the light default style (Fusion with its own light palette, whatever the
+// desktop's colours), except that every bar's background is white and the main frame's status bar
+// is the status-bar blue with white text.
+class CColorThemeManager : public QProxyStyle {
+    Q_OBJECT
+public:
+    CColorThemeManager();
+
+    // Makes a new manager the application's style, with its light palette.
+    static void SetDefaultManager();
+
+    // Fills a bar's background; the status bar gets the blue over its whole area, also when only
+    // part of it is being repainted.
+    void OnFillBarBackground(QPainter* painter, const QWidget* bar, const QRect& rectFill) const;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+    static const QColor kBarColour;
+    static const QColor kStatusBarColour;
+    static const QColor kStatusTextColour;
+};

@@ -1,0 +1,24 @@
+#include "controls/TransparentStatic.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextOption>
+
+CTransparentStatic::CTransparentStatic(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void CTransparentStatic::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(QColor(0, 0, 0));
+    DrawStaticText(painter, *this);
+}
+
+void DrawStaticText(QPainter& painter, const QLabel& label) {
+    QTextOption option(label.alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    // The desktop's statics put a tab stop every eight average characters.
+    option.setTabStopDistance(8 * QFontMetrics(painter.font()).averageCharWidth());
+    painter.drawText(QRectF(label.contentsRect()), label.text(), option);
+}

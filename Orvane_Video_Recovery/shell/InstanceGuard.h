@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+class SingleInstanceGuard;
+}
+
+// The machine-wide marker of a running instance of the program.
+inline const QString kInstanceMutexName = QStringLiteral("Global\\{719967F0-DCC6-49b5-9C61-DE91175C1786-Orvane-Video-Repair}");
+
+// The guard that main made before anything else; start-up asks it whether another instance runs.
+// Without one (tests that start the application themselves) there is no check.
+void SetInstanceGuard(const platform::SingleInstanceGuard* guard);

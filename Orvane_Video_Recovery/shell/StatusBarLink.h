@@ -1,0 +1,25 @@
+#pragma once
+#include <QLabel>
+
+// The status bar's hyperlink element: its text in the bar's text colour, underlined while the
+// pointer is over it; a click raises the element's command.
+class CStatusBarLink : public QLabel {
+    Q_OBJECT
+public:
+    CStatusBarLink(const QString& text, int commandId, QWidget* parent = nullptr);
+
+    int CommandId() const { return m_commandId; }
+
+signals:
+    void clicked(int commandId);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void SetUnderlined(bool underlined);
+
+    int m_commandId;
+};
