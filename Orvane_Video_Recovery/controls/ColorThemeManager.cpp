@@ -53,11 +53,18 @@ void CColorThemeManager::drawControl(ControlElement element, const QStyleOption*
         OnFillBarBackground(painter, widget, option->rect);
         return;
     case CE_MenuBarItem:
-        // The base style fills each item with the window colour before drawing it: make that the bar's.
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            // The base style fills each item with the window colour and underlines it with the bar's
+            // bottom shadow; here the bar is plain, so an item that is not pressed stands on it as is.
             QStyleOptionMenuItem onBar = *item;
             onBar.palette.setColor(QPalette::Window, kBarColour);
+            const bool pressed = item->state.testFlag(State_Selected) && item->state.testFlag(State_Sunken);
+            const QRect bottomRow(item->rect.left(), item->rect.bottom(), item->rect.width(), 1);
+            painter->save();
+            if (!pressed) painter->setClipRegion(QRegion(item->rect).subtracted(bottomRow), Qt::IntersectClip);
             QProxyStyle::drawControl(element, &onBar, painter, widget);
+            painter->restore();
+            if (!pressed) OnFillBarBackground(painter, widget, bottomRow);
             return;
         }
         break;
