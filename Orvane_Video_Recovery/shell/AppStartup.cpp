@@ -29,12 +29,12 @@ constexpr int kRecentFileCount = 4;
 
 const platform::SingleInstanceGuard* g_pInstanceGuard = nullptr;
 
-// The document named on the command line, if any: the first argument that is not an option.
+// The document named on the command line, if any: the first argument that is not an option
+// ("-name"; Qt has taken its own already).
 std::optional<QString> documentOnCommandLine() {
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i)
-        if (!arguments[i].startsWith(QLatin1Char('-')) && !arguments[i].startsWith(QLatin1Char('/')))
-            return arguments[i];
+        if (!arguments[i].startsWith(QLatin1Char('-'))) return arguments[i];
     return std::nullopt;
 }
 

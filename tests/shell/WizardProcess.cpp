@@ -1,0 +1,88 @@
+#include "WizardProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+const std::filesystem::path kArtefacts = ORVANE_SHELL_ARTEFACTS;
+}
+
+bool RunTool(const std::vector<std::string>& argv, std::string* out) {
+    testsupport::ProcessSpec spec;
+    spec.executable = "/usr/bin/" + argv.front();
+    spec.argv = argv;
+    const testsupport::ProcessResult result = testsupport::runProcess(spec, std::chrono::seconds(30));
+    if (out) *out = result.out;
+    return result.exitCode == 0;
+}
+
+WizardProcess::WizardProcess(const std::filesystem::path& home, const std::string& name,
+                             const std::vector<std::string>& answers, const std::vector<std::string>& arguments)
+    : m_answers(home / (name + ".answers")) {
+    std::string script;
+    for (const std::string& answer : answers) script += answer + "\n";
+    testsupport::writeFile(m_answers, script);
+    std::filesystem::create_directories(home / "tmp");
+    std::filesystem::create_directories(home / "config");
+
+    testsupport::ProcessSpec spec;
+    spec.executable = testsupport::builtProgram("orvane-video-repair");
+    spec.argv = {spec.executable};
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", m_answers.string()},
+                     {"TMPDIR", (home / "tmp").string()},
+                     {"XDG_CONFIG_HOME", (home / "config").string()}};
+    spec.removeEnv = {"QT_QPA_PLATFORM"};
+    m_process = std::make_unique<testsupport::RunningProcess>(spec);
+}
+
+std::vector<players::Window> WizardProcess::VisibleWindows() {
+    std::string out;
+    std::vector<players::Window> windows;
+    // xdotool ends with 1 when it finds nothing.
+    RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_process->pid())}, &out);
+    std::istringstream lines(out);
+    for (players::Window window = 0; lines >> window;) windows.push_back(window);
+    return windows;
+}
+
+std::optional<players::Window> WizardProcess::WaitForFrame() {
+    if (!m_frame) {
+        testsupport::waitUntil(
+            [this] {
+                const std::vector<players::Window> windows = VisibleWindows();
+                if (windows.size() == 1) m_frame = windows.front();
+                return m_frame.has_value() || !m_process->running();
+            },
+            kWindowWait);
+    }
+    return m_frame;
+}
+
+bool WizardProcess::WaitForVisibleWindows(std::size_t count) {
+    return testsupport::waitUntil([&] { return VisibleWindows().size() == count; }, kWindowWait);
+}
+
+void WizardProcess::Click(int x, int y) {
+    ASSERT_TRUE(m_frame);
+    EXPECT_TRUE(RunTool({"xdotool", "mousemove", "--sync", "--window", std::to_string(*m_frame), std::to_string(x),
+                         std::to_string(y), "click", "1"}));
+}
+
+void WizardProcess::Type(players::Window window, const std::string& keys) {
+    EXPECT_TRUE(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}));
+    EXPECT_TRUE(RunTool({"xdotool", "key", keys}));
+}
+
+void WizardProcess::Screenshot(players::Window window, const std::string& name) {
+    std::filesystem::create_directories(kArtefacts);
+    EXPECT_TRUE(RunTool({"import", "-window", std::to_string(window), (kArtefacts / (name + ".png")).string()})) << name;
+}
+
+testsupport::ProcessResult WizardProcess::WaitForExit() { return m_process->wait(kWindowWait); }
+
+std::string WizardProcess::AnswersLog() const {
+    const std::filesystem::path log = m_answers.string() + ".log";
+    return std::filesystem::exists(log) ? testsupport::readFile(log) : std::string();
+}

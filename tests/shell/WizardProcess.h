@@ -1,0 +1,53 @@
+#pragma once
+// The real windowed program, started from the build's bin folder on the X display as a user
+// would start it, with its message boxes and file dialogs answered from a script
+// (ORVANE_SCRIPTED_ANSWERS). Its lock, settings and answers live in a folder of the test's own.
+#include "ProcessRun.h"
+#include "XDisplay.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class WizardProcess {
+public:
+    // `home` holds the lock file (TMPDIR), the settings (XDG_CONFIG_HOME) and "<name>.answers".
+    WizardProcess(const std::filesystem::path& home, const std::string& name, const std::vector<std::string>& answers,
+                  const std::vector<std::string>& arguments = {});
+
+    testsupport::RunningProcess& Process() { return *m_process; }
+
+    // The program's windows that are on the screen now.
+    std::vector<players::Window> VisibleWindows();
+    // The main frame, once it is on the screen.
+    std::optional<players::Window> WaitForFrame();
+    bool WaitForVisibleWindows(std::size_t count);
+
+    // A left click at (x, y) of the main frame.
+    void Click(int x, int y);
+    // Keys as xdotool names them ("alt+h"), typed into `window` after giving it the keyboard focus
+    // (there is no window manager to do that).
+    void Type(players::Window window, const std::string& keys);
+    // Keeps a picture of `window` as a test artefact "<name>.png".
+    void Screenshot(players::Window window, const std::string& name);
+
+    // Waits for the end of the program; the log of the boxes and dialogs it met is then readable.
+    testsupport::ProcessResult WaitForExit();
+    std::string AnswersLog() const;
+
+    players::XDisplay& Display() { return m_display; }
+
+private:
+    std::filesystem::path m_answers;
+    players::XDisplay m_display;
+    std::unique_ptr<testsupport::RunningProcess> m_process;
+    std::optional<players::Window> m_frame;
+};
+
+// Starts a helper program the tests use (xdotool, import) and waits for it; true when it ended with 0.
+bool RunTool(const std::vector<std::string>& argv, std::string* out = nullptr);
+
+constexpr std::chrono::seconds kWindowWait{30};
