@@ -1,31 +1,53 @@
 #include "pages/Orvane_Video_RecoveryView.h"
-#include "platform/ControlIds.h"
+#include "controls/ToolButton.h"
+#include "pages/PageParts.h"
+#include "platform/CommandMenus.h"
+#include "platform/Fonts.h"
 #include "resources/ResourceIds.h"
+#include "shell/MainFrm.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
-#include <QPushButton>
+#include <QMenu>
 #include <QResizeEvent>
+
+namespace {
+const QColor kPathTextColour(24, 71, 102);
+}
 
 COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
     : CView(parent),
-      m_staticPath(new QLabel(QStringLiteral("Please add corrput video file to repair."), this)),
-      m_btnAddFile(new QPushButton(QStringLiteral("+"), this)),
-      m_btnRepair(new QPushButton(QStringLiteral("Repair"), this)) {
-    platform::SetControlId(m_staticPath, ids::IDC_STATIC_PATH);
-    platform::SetControlId(m_btnAddFile, ids::IDC_BTN_ADD_FILE);
-    platform::SetControlId(m_btnRepair, ids::IDC_BTN_REPAIR);
-    m_staticPath->setWordWrap(true);
-    m_btnAddFile->setGeometry(100, 100, 100, 100);
-    connect(m_btnAddFile, &QPushButton::clicked, this, [] { GetApp()->OnOpenVideo(); });
-    connect(m_btnRepair, &QPushButton::clicked, this, [] { GetApp()->OnRepair(); });
+      m_staticPath(MakePageStatic(this, ids::IDC_STATIC_PATH, QStringLiteral("Please add corrput video file to repair."),
+                                  platform::FontByCellHeight(QStringLiteral("Open Sans"), 14))),
+      m_btnAddFile(MakePageButton(this, ids::IDC_BTN_ADD_FILE, QString(), ids::IDB_ADD_FILE, ids::IDB_ADD_FILE_HOVER,
+                                  QStringLiteral("Please add corrupted video file to repair."))),
+      m_btnRepair(MakePageButton(this, ids::IDC_BTN_REPAIR, QString(), ids::IDB_REPAIR_BUTTON,
+                                 ids::IDB_REPAIR_BUTTON_HOVER, QStringLiteral("Start the Repair process."))),
+      m_menuEdit(new QMenu(QStringLiteral("Edit"), this)) {
+    QPalette palette = m_staticPath->palette();
+    palette.setColor(QPalette::WindowText, kPathTextColour);
+    m_staticPath->setPalette(palette);
+    m_btnAddFile->move(100, 100);
+
+    // Nothing handles these commands, so the menu shows them disabled.
+    platform::AddCommandItem(m_menuEdit, QStringLiteral("Cu&t\tCtrl+X"), ids::ID_EDIT_CUT);
+    platform::AddCommandItem(m_menuEdit, QStringLiteral("&Copy\tCtrl+C"), ids::ID_EDIT_COPY);
+    platform::AddCommandItem(m_menuEdit, QStringLiteral("&Paste\tCtrl+V"), ids::ID_EDIT_PASTE);
+    platform::ConnectCommandMenu(m_menuEdit, [] { return GetApp()->m_pMainWnd->CommandChain(); });
+
+    connect(m_btnAddFile, &CToolButton::clicked, this, [] { GetApp()->OnOpenVideo(); });
+    connect(m_btnRepair, &CToolButton::clicked, this, [] { GetApp()->OnRepair(); });
     GetApp()->m_pRepairView = this;
 }
 
 void COrvane_Video_RecoveryView::ShowSource(const QString& path) {
+    m_btnAddFile->LoadImages(ids::IDB_ADD_FILE_DONE, ids::IDB_ADD_FILE_DONE);
     m_staticPath->setText(QString());
     m_staticPath->setText(path);
 }
+
+void COrvane_Video_RecoveryView::paintEvent(QPaintEvent*) { PaintPageBackground(this, ids::IDB_REPAIR_BACKGROUND); }
 
 void COrvane_Video_RecoveryView::resizeEvent(QResizeEvent* event) {
     CView::resizeEvent(event);
@@ -35,3 +57,5 @@ void COrvane_Video_RecoveryView::resizeEvent(QResizeEvent* event) {
     m_staticPath->setGeometry(cx / 11 + 24, cy / 6 + 190, cx / 11 + 330, cy / 6 - 50);
     m_btnRepair->setGeometry(125, 295, 130, 37);
 }
+
+void COrvane_Video_RecoveryView::contextMenuEvent(QContextMenuEvent* event) { m_menuEdit->popup(event->globalPos()); }

@@ -1,8 +1,9 @@
 #pragma once
+#include "controls/ToolButton.h"
 #include "platform/View.h"
 
-class QLabel;
-class QPushButton;
+#include <QLabel>
+#include <QMenu>
 
 // The repair page: the first wizard page, where the source video is chosen and repaired.
 class COrvane_Video_RecoveryView : public CView {
@@ -10,13 +11,16 @@ class COrvane_Video_RecoveryView : public CView {
 public:
     explicit COrvane_Video_RecoveryView(QWidget* parent = nullptr);
 
-    // Shows that `path` has been chosen as the source.
+    // Shows that `path` has been chosen as the source: the check-mark button and the path.
     void ShowSource(const QString& path);
 
     QLabel* m_staticPath;
-    QPushButton* m_btnAddFile;
-    QPushButton* m_btnRepair;
+    CToolButton* m_btnAddFile;
+    CToolButton* m_btnRepair;
+    QMenu* m_menuEdit;  // the Edit context menu
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };

@@ -1,36 +1,75 @@
 #include "pages/SaveOptionView.h"
+#include "controls/CustomEdit.h"
+#include "controls/ToolButton.h"
+#include "pages/PageParts.h"
 #include "platform/ControlIds.h"
+#include "platform/Fonts.h"
 #include "resources/ResourceIds.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
-#include <QLineEdit>
-#include <QPushButton>
+#include <QLabel>
 #include <QResizeEvent>
 
-CSaveOptionView::CSaveOptionView(QWidget* parent)
-    : CView(parent), m_editDest(new QLineEdit(this)), m_btnBack(new QPushButton(QStringLiteral("Back"), this)) {
+namespace {
+QFont pageFont() { return platform::FontByCellHeight(QStringLiteral("Open Sans"), 16); }
+}  // namespace
+
+CSaveOptionView::CSaveOptionView(QWidget* parent) : CView(parent) {
+    // The page paints all of itself; nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_staticDestCaption = MakePageStatic(this, ids::IDC_STATIC_DEST_CAPTION,
+                                         QStringLiteral("Destination directory path to save repaired Video file:"), pageFont());
+    m_staticDestCaption->setGeometry(100, 200, 0, 0);
+    m_staticDone = MakePageStatic(this, ids::IDC_STATIC_DONE, QStringLiteral("Selected video file repair is completed."),
+                                  pageFont());
+
+    m_editDest = new CCustomEdit(this);
     platform::SetControlId(m_editDest, ids::IDC_EDIT_DEST);
-    platform::SetControlId(m_btnBack, ids::IDC_BTN_BACK);
     m_editDest->setReadOnly(true);
+    m_editDest->setFont(pageFont());
+    UsePageStaticBackground(m_editDest);
     m_editDest->setText(m_strDestPath);
-    connect(m_btnBack, &QPushButton::clicked, this, &CSaveOptionView::OnBack);
+
+    const QString blank = QStringLiteral(" ");
+    m_btnBrowse = MakePageButton(this, ids::IDC_BTN_BROWSE, blank, ids::IDB_BROWSE, ids::IDB_BROWSE_HOVER,
+                                 QStringLiteral("Please select destination path to save the repaired video file."));
+    m_btnSave = MakePageButton(this, ids::IDC_BTN_SAVE, blank, ids::IDB_SAVE, ids::IDB_SAVE_HOVER,
+                               QStringLiteral("Save the repaired video file."));
+    m_btnBack = MakePageButton(this, ids::IDC_BTN_BACK, blank, ids::IDB_BACK, ids::IDB_BACK_HOVER,
+                               QStringLiteral("Back to previous wizard."));
+    m_btnPreview = MakePageButton(this, ids::IDC_BTN_PREVIEW, blank, ids::IDB_PREVIEW, ids::IDB_PREVIEW_HOVER,
+                                  QStringLiteral("Preview the repaired video file."));
+
+    connect(m_btnBrowse, &CToolButton::clicked, this, &CSaveOptionView::OnBrowse);
+    connect(m_btnSave, &CToolButton::clicked, this, &CSaveOptionView::OnSave);
+    connect(m_btnBack, &CToolButton::clicked, this, &CSaveOptionView::OnBack);
+    connect(m_btnPreview, &CToolButton::clicked, this, &CSaveOptionView::OnPreview);
     GetApp()->m_pSaveView = this;
 }
 
-void CSaveOptionView::OnBack() {
-    COrvane_Video_RecoveryApp* app = GetApp();
-    app->m_bRepairPageActive = 1;
-    app->SwitchPage(0);
-    m_editDest->setText(QString());
+void CSaveOptionView::paintEvent(QPaintEvent*) {
+    PaintPageBackground(this, ids::IDB_SAVE_BACKGROUND);
+    // Every repaint of the page leaves the keyboard focus in the destination box.
+    m_editDest->setFocus();
 }
 
 void CSaveOptionView::resizeEvent(QResizeEvent* event) {
     CView::resizeEvent(event);
     const int cx = event->size().width();
     const int cy = event->size().height();
+
     const int left = cx / 2 - cx / 5 - 100;
     const int right = cx - cx / 5 - 60;
     const int top = cy / 2 - 70;
-    m_editDest->setGeometry(left, top, right - left, 22);
-    m_btnBack->setGeometry(cx / 2 - 260, cy / 2 - 10, 133, 60);
+    const int width = right - left;
+    m_editDest->setGeometry(left, top, width, 22);
+    m_staticDestCaption->setGeometry(left, top - 25, width, 22);
+    m_staticDone->setGeometry(left, top - 45, width, 22);
+    m_btnBrowse->setGeometry(right, top, 70, 22);
+
+    const int x0 = cx / 2 - 260;
+    const int y0 = cy / 2 - 10;
+    m_btnBack->setGeometry(x0, y0, 133, 60);
+    m_btnPreview->setGeometry(x0 + 193, y0, 133, 60);
+    m_btnSave->setGeometry(x0 + 386, y0, 133, 60);
 }

@@ -1,21 +1,39 @@
 #pragma once
+#include "controls/CustomEdit.h"
+#include "controls/ToolButton.h"
 #include "platform/View.h"
 
-class QLineEdit;
-class QPushButton;
+#include <QLabel>
+#include <QString>
 
-// The save page: the second wizard page, shown after a completed repair.
+// The save page: the second wizard page, shown after a completed repair. Its buttons choose the
+// destination (Browse), save, preview the source and go back to the repair page.
 class CSaveOptionView : public CView {
     Q_OBJECT
 public:
     explicit CSaveOptionView(QWidget* parent = nullptr);
 
+    // Commands of the page's buttons (Save also serves the menu's Save).
+    void OnBrowse();
+    void OnSave();
     void OnBack();
+    void OnPreview();
+
+    // The save job, run on the progress dialog's worker thread.
+    void RunSaveJob();
 
     QString m_strDestPath;
-    QLineEdit* m_editDest;
-    QPushButton* m_btnBack;
+    CToolButton* m_btnBrowse = nullptr;
+    CToolButton* m_btnPreview = nullptr;
+    CToolButton* m_btnSave = nullptr;
+    CToolButton* m_btnBack = nullptr;
+    CCustomEdit* m_editDest = nullptr;
+    QLabel* m_staticDestCaption = nullptr;
+    QLabel* m_staticDone = nullptr;
+    // Nonzero when the last save job copied the source; 0 before each save and after a failure.
+    int m_bSaveResult = 0;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 };

@@ -1,4 +1,5 @@
 #include "workflow/DlgProgress.h"
+#include "pages/SaveOptionView.h"
 #include "platform/ControlIds.h"
 #include "platform/DialogUnits.h"
 #include "platform/Fonts.h"
@@ -109,6 +110,7 @@ bool CDlgProgress::OnInitDialog() {
 int CDlgProgress::JobThreadProc(CDlgProgress* dialog) {
     COrvane_Video_RecoveryApp* app = GetApp();
     if (dialog->m_bRepairMode) app->RunRepairJob();
+    else if (dialog->m_bSaveMode) app->m_pSaveView->RunSaveJob();
     // Whatever the mode, the dialog is closed: without a job nothing else ever would.
     platform::CallOnUiThread([dialog] { dialog->EndAfterJob(); });
     return 1;

@@ -1,4 +1,5 @@
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "pages/SaveOptionView.h"
 #include "platform/ControlIds.h"
 #include "platform/View.h"
 #include "resources/ResourceIds.h"
@@ -17,6 +18,7 @@ COrvane_Video_RecoveryApp::COrvane_Video_RecoveryApp() {
     OnCommand(ids::ID_FILE_REPAIR, [this] { OnRepair(); });
     OnCommand(ids::ID_HELP_HELP, [this] { OnHelpCommand(); });
     OnCommand(ids::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ids::ID_FILE_SAVE_RECOVERED, [this] { m_pSaveView->OnSave(); });
 }
 
 COrvane_Video_RecoveryApp::~COrvane_Video_RecoveryApp() {

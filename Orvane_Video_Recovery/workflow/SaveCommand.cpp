@@ -1,0 +1,81 @@
+// The save page's commands: Browse, Save with the save job it runs, and Back.
+#include "controls/CustomEdit.h"
+#include "pages/SaveOptionView.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/UiThread.h"
+#include "shell/MainFrm.h"
+#include "workflow/DlgProgress.h"
+#include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/PathRules.h"
+#include "workflow/SafeFileCopy.h"
+
+namespace {
+const QString kRecoveredSuffix = QStringLiteral("_(recovered)");
+const QString kReplaceQuestion = QStringLiteral(" already exists.\nDo you want to replace it?");
+const QString kNoDestinationText = QStringLiteral("Please provide path to save the output file.");
+const QString kSavedText = QStringLiteral("File Saved Successfully.");
+const QString kNotSavedText = QStringLiteral("The repaired video file could not be saved to ");
+
+void notify(const QString& text) { platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONINFORMATION); }
+}  // namespace
+
+void CSaveOptionView::OnBrowse() {
+    COrvane_Video_RecoveryApp* app = GetApp();
+    platform::FileDialogOptions options;
+    options.overwritePrompt = true;
+    const auto chosen = platform::ShowFileDialog(app->m_pMainWnd, platform::FileDialogKind::Save, options);
+    if (!chosen) return;
+
+    // The dialog's own overwrite prompt concerns the chosen name, not this final one.
+    const QString destination = chosen->path + kRecoveredSuffix + QLatin1Char('.') + app->m_strSourceExt;
+    if (platform::FileExists(destination) &&
+        platform::ShowMessageBox(destination + kReplaceQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+            platform::IDYES)
+        return;
+    m_strDestPath = destination;
+    m_editDest->setText(m_strDestPath);
+}
+
+void CSaveOptionView::OnSave() {
+    m_bSaveResult = 0;
+    if (m_editDest->text().isEmpty()) {
+        notify(kNoDestinationText);
+        return;
+    }
+    {
+        CDlgProgress dialog;
+        dialog.m_bSaveMode = true;
+        dialog.DoModal();
+    }
+    if (m_bSaveResult) notify(kSavedText);
+}
+
+void CSaveOptionView::RunSaveJob() {
+    COrvane_Video_RecoveryApp* app = GetApp();
+    // The box belongs to the UI thread; its text is fetched there, as a window's text is.
+    QString output;
+    platform::CallOnUiThread([this, &output] { output = m_editDest->text(); });
+
+    const QString player = GetToolPath(ToolFileName(QStringLiteral("ZMTS")));
+    const QString decoder = GetToolPath(ToolFileName(QStringLiteral("ZMTD")));
+    for (const QString& tool : {player, decoder}) {
+        if (!platform::FileExists(tool)) {
+            platform::ShowMessageBox(tool + kToolNotFoundText, platform::MB_OK | platform::MB_ICONWARNING);
+            return;
+        }
+    }
+
+    app->m_pProgressDlg->SetProgressPos(40);
+    m_bSaveResult = SafeFileCopy(app->m_strSourcePath, output) ? 1 : 0;
+    if (!m_bSaveResult) notify(kNotSavedText + output + QLatin1Char('.'));
+    app->m_pProgressDlg->SetProgressPos(100);
+}
+
+void CSaveOptionView::OnBack() {
+    COrvane_Video_RecoveryApp* app = GetApp();
+    app->m_bRepairPageActive = 1;
+    app->SwitchPage(0);
+    m_editDest->setText(QString());
+}

@@ -1,0 +1,101 @@
+#include "TempDir.h"
+#include "ProcessRun.h"
+#include "WizardFixture.h"
+#include "pages/SaveOptionView.h"
+#include "platform/MessageBox.h"
+#include "workflow/PathRules.h"
+
+#include <QFile>
+#include <atomic>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class PreviewTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        qputenv("ZMTP_STANDIN_RECORD", Record().c_str());
+    }
+    void TearDown() override {
+        qunsetenv("ZMTP_STANDIN_RECORD");
+        qunsetenv("ZMTP_STANDIN_GATE");
+        WizardTest::TearDown();
+    }
+    std::string Record() const { return (m_dir / "zmtp-argv").string(); }
+    void InstallPlayer() const {
+        std::filesystem::copy_file(ZMTP_STANDIN, (m_dir / "bin" / "ZMTP"));
+    }
+    // The argument vector the stand-in player was started with.
+    std::vector<std::string> PlayerArguments() const {
+        std::vector<std::string> arguments;
+        const std::string bytes = testsupport::readFile(Record());
+        for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+            arguments.push_back(bytes.substr(start, end - start));
+        return arguments;
+    }
+};
+
+struct PathCase {
+    QString source;
+    std::string received;
+};
+
+TEST_F(PreviewTest, ThePlayerGetsTheTrimmedSourcePathAsItsWholeArgumentVector) {
+    InstallPlayer();
+    const std::string dir = m_dir.path().string();
+    const PathCase cases[] = {
+        {QString::fromStdString("  " + dir + "/clip.mp4  "), dir + "/clip.mp4"},
+        {QString::fromStdString(dir + "/my videos/holiday clip.mp4"), dir + "/my videos/holiday clip.mp4"},
+        {QString::fromStdString("\t" + dir + "/clip.mp4 \n"), dir + "/clip.mp4"},
+    };
+    for (const PathCase& path : cases) {
+        std::filesystem::remove(Record());
+        m_app->m_strSourcePath = path.source;
+        m_app->m_pSaveView->OnPreview();
+        EXPECT_EQ(PlayerArguments(), std::vector<std::string>{path.received});
+        EXPECT_EQ(m_app->m_strSourcePath, path.source);  // the selection itself is untouched
+    }
+    EXPECT_TRUE(m_boxes->Records().empty());
+}
+
+TEST_F(PreviewTest, AMissingPlayerIsReportedAndNothingStarts) {
+    m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
+    m_app->m_pSaveView->OnPreview();
+    ASSERT_EQ(m_boxes->Records().size(), 1u);
+    EXPECT_EQ(m_boxes->Records()[0].text, GetToolPath(QStringLiteral("ZMTP")) + kToolNotFoundText);
+    EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
+    EXPECT_FALSE(std::filesystem::exists(Record()));
+}
+
+TEST_F(PreviewTest, PreviewReturnsOnlyAfterThePlayerHasEnded) {
+    InstallPlayer();
+    const std::string gate = (m_dir / "gate").string();
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    qputenv("ZMTP_STANDIN_GATE", gate.c_str());
+    m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
+
+    std::atomic<bool> previewReturned{false};
+    bool runningWhilePreviewWaited = false;
+    std::thread releaser([&] {
+        const bool started = testsupport::waitUntil([&] { return std::filesystem::exists(Record()); }, std::chrono::seconds(30));
+        runningWhilePreviewWaited = started && !previewReturned;
+        // The player holds the FIFO open, so this cannot block; without a player it fails.
+        const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, "x", 1), 1);
+            close(fd);
+        }
+    });
+    m_app->m_pSaveView->OnPreview();
+    previewReturned = true;
+    releaser.join();
+    EXPECT_TRUE(runningWhilePreviewWaited);
+    EXPECT_EQ(PlayerArguments(), std::vector<std::string>{m_app->m_strSourcePath.toStdString()});
+}
+
+}  // namespace

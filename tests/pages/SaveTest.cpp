@@ -1,0 +1,276 @@
+#include "FileSizeLimit.h"
+#include "WizardFixture.h"
+#include "pages/SaveOptionView.h"
+#include "platform/CommandTarget.h"
+#include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
+#include "shell/MainFrm.h"
+#include "workflow/DlgProgress.h"
+#include "workflow/PathRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using platform::MB_ICONINFORMATION;
+using platform::MB_ICONQUESTION;
+using platform::MB_ICONWARNING;
+using platform::MB_OK;
+using platform::MB_YESNO;
+
+const QString kSaved = QStringLiteral("File Saved Successfully.");
+
+class SaveTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        std::filesystem::create_directory(m_dir / "out");
+        m_app->m_bRepairPageActive = 0;
+        m_app->SwitchPage(1);
+    }
+    CSaveOptionView* Page() const { return m_app->m_pSaveView; }
+    QString Box() const { return Page()->m_editDest->text(); }
+    QString OutFolder() const { return QString::fromStdString((m_dir / "out").string()); }
+    QStringList FilesInOutFolder() const { return QDir(OutFolder()).entryList(QDir::Files | QDir::Hidden); }
+
+    void SelectSource(const std::string& name, const std::string& bytes, const QString& extension) {
+        m_app->m_strSourcePath = MakeFile(name, bytes);
+        m_app->m_strSourceExt = extension;
+    }
+    // Browse, choosing `chosen` in the save-file dialog.
+    void Browse(const QString& chosen) {
+        m_dialogs->Choose(chosen);
+        Page()->OnBrowse();
+    }
+    void InstallSaveTools() const {
+        InstallTool(QStringLiteral("ZMTS"));
+        InstallTool(QStringLiteral("ZMTD"));
+    }
+    // Runs Save and returns the progress positions the dialog showed.
+    std::vector<int> Save() {
+        std::vector<int> positions;
+        OnceDialogRuns([&positions](CDlgProgress* dialog) {
+            QObject::connect(dialog, &CDlgProgress::progressChanged, [&positions](int p) { positions.push_back(p); });
+        });
+        Page()->OnSave();
+        return positions;
+    }
+};
+
+struct NameCase {
+    QString extension;
+    QString chosen;
+    QString expected;
+};
+
+TEST_F(SaveTest, BrowseAppendsTheRecoveredSuffixAndTheSourceExtension) {
+    const NameCase cases[] = {
+        {QStringLiteral("mp4"), QStringLiteral("/clip"), QStringLiteral("/clip_(recovered).mp4")},
+        {QStringLiteral("mp4"), QStringLiteral("/clip.mp4"), QStringLiteral("/clip.mp4_(recovered).mp4")},
+        {QStringLiteral("MOV"), QStringLiteral("/my videos/clip"), QStringLiteral("/my videos/clip_(recovered).MOV")},
+        {QString(), QStringLiteral("/clip"), QStringLiteral("/clip_(recovered).")},
+    };
+    for (const NameCase& name : cases) {
+        m_app->m_strSourceExt = name.extension;
+        Browse(OutFolder() + name.chosen);
+        EXPECT_EQ(Box(), OutFolder() + name.expected);
+        EXPECT_EQ(Page()->m_strDestPath, Box());
+    }
+    const platform::FileDialogRequest& request = m_dialogs->Requests().at(0);
+    EXPECT_EQ(request.kind, platform::FileDialogKind::Save);
+    EXPECT_TRUE(request.options.overwritePrompt);
+    EXPECT_TRUE(request.options.defaultExtension.isEmpty());
+    EXPECT_TRUE(request.options.initialFileName.isEmpty());
+    EXPECT_TRUE(request.options.filter.isEmpty());
+    EXPECT_TRUE(m_boxes->Records().empty());
+}
+
+struct SecondBrowseCase {
+    const char* what;
+    bool finalNameExists;
+    std::optional<int> answer;  // to the replace question; none: the dialog is cancelled
+    bool replaced;
+};
+
+TEST_F(SaveTest, ASecondBrowseKeepsTheEarlierPathUnlessANewNameIsAccepted) {
+    const SecondBrowseCase cases[] = {
+        {"cancelled", false, std::nullopt, false},
+        {"new name", false, platform::IDYES, true},
+        {"existing name, No", true, platform::IDNO, false},
+        {"existing name, Yes", true, platform::IDYES, true},
+    };
+    m_app->m_strSourceExt = QStringLiteral("mp4");
+    const QString earlier = OutFolder() + QStringLiteral("/earlier_(recovered).mp4");
+    const QString second = OutFolder() + QStringLiteral("/second_(recovered).mp4");
+    for (const SecondBrowseCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        Browse(OutFolder() + QStringLiteral("/earlier"));
+        ASSERT_EQ(Box(), earlier);
+        QFile::remove(second);
+        if (test.finalNameExists) testsupport::writeFile(second.toStdString(), "old");
+        const std::size_t boxesBefore = m_boxes->Records().size();
+        if (test.answer && test.finalNameExists) m_boxes->Answer(*test.answer);
+
+        if (test.answer) Browse(OutFolder() + QStringLiteral("/second"));
+        else {
+            m_dialogs->Cancel();
+            Page()->OnBrowse();
+        }
+        EXPECT_EQ(Box(), test.replaced ? second : earlier);
+        EXPECT_EQ(Page()->m_strDestPath, Box());
+        const std::vector<platform::MessageBoxRecord> asked(m_boxes->Records().begin() + boxesBefore, m_boxes->Records().end());
+        if (test.finalNameExists) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, second + QStringLiteral(" already exists.\nDo you want to replace it?"));
+            EXPECT_EQ(asked[0].style, MB_YESNO | MB_ICONQUESTION);
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+    }
+}
+
+TEST_F(SaveTest, SaveWithoutADestinationAsksForOneFromTheButtonAndTheMenu) {
+    InstallSaveTools();
+    SelectSource("clip.mp4", "data", QStringLiteral("mp4"));
+    Page()->m_btnSave->click();
+    EXPECT_TRUE(platform::RouteCommand(ids::ID_FILE_SAVE_RECOVERED, m_app->m_pMainWnd->CommandChain()));
+    // Back empties the box again.
+    Browse(OutFolder() + QStringLiteral("/clip"));
+    Page()->OnBack();
+    Page()->OnSave();
+
+    const QString ask = QStringLiteral("Please provide path to save the output file.");
+    EXPECT_EQ(m_boxes->Texts(), (QStringList{ask, ask, ask}));
+    for (const platform::MessageBoxRecord& record : m_boxes->Records()) EXPECT_EQ(record.style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
+}
+
+// Records every message box and whether the progress dialog was open while it showed.
+class DialogAwareBoxes {
+public:
+    struct Shown {
+        QString text;
+        unsigned style;
+        bool dialogOpen;
+    };
+    explicit DialogAwareBoxes(COrvane_Video_RecoveryApp* app) {
+        platform::SetMessageBoxResponder([this, app](const QString& text, unsigned style) {
+            shown.push_back({text, style, app->m_pProgressDlg && app->m_pProgressDlg->isVisible()});
+            return platform::IDOK;
+        });
+    }
+    ~DialogAwareBoxes() { platform::SetMessageBoxResponder({}); }
+    DialogAwareBoxes(const DialogAwareBoxes&) = delete;
+    DialogAwareBoxes& operator=(const DialogAwareBoxes&) = delete;
+    std::vector<Shown> shown;
+};
+
+struct MissingToolCase {
+    QStringList installed;
+    QString reported;
+};
+
+TEST_F(SaveTest, AMissingPlayerOrDecoderIsWarnedAboutWhileTheDialogIsOpenAndNothingIsCopied) {
+    const MissingToolCase cases[] = {
+        {{}, QStringLiteral("ZMTS")},  // the player is asked for first
+        {{QStringLiteral("ZMTD")}, QStringLiteral("ZMTS")},
+        {{QStringLiteral("ZMTS")}, QStringLiteral("ZMTD")},
+    };
+    SelectSource("clip.mp4", "data", QStringLiteral("mp4"));
+    Browse(OutFolder() + QStringLiteral("/clip"));
+    m_boxes.reset();
+    DialogAwareBoxes boxes(m_app.get());
+    for (const MissingToolCase& test : cases) {
+        SCOPED_TRACE(test.reported.toStdString());
+        for (const QString& tool : {QStringLiteral("ZMTS"), QStringLiteral("ZMTD")}) QFile::remove(GetToolPath(tool));
+        for (const QString& tool : test.installed) InstallTool(tool);
+
+        boxes.shown.clear();
+        EXPECT_EQ(Save(), std::vector<int>{});
+
+        const auto& shown = boxes.shown;
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, GetToolPath(test.reported) + kToolNotFoundText);
+        EXPECT_EQ(shown[0].style, MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(shown[0].dialogOpen);
+        EXPECT_EQ(Page()->m_bSaveResult, 0);
+        EXPECT_TRUE(FilesInOutFolder().isEmpty());
+    }
+}
+
+TEST_F(SaveTest, SaveCopiesTheSourceExactlyAndSavingAgainReplacesTheCopy) {
+    InstallSaveTools();
+    std::string bytes;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) bytes.push_back(static_cast<char>(i * 7 % 251));
+    SelectSource("clip.mp4", bytes, QStringLiteral("mp4"));
+    Browse(OutFolder() + QStringLiteral("/clip"));
+    const QString output = Box();
+
+    EXPECT_EQ(Save(), (std::vector<int>{40, 100}));
+    EXPECT_EQ(testsupport::readFile(output.toStdString()), bytes);
+    EXPECT_EQ(Page()->m_bSaveResult, 1);
+    EXPECT_EQ(m_boxes->Records().size(), 1u);
+    EXPECT_EQ(m_boxes->Records()[0].text, kSaved);
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
+
+    SelectSource("clip.mp4", "shorter now", QStringLiteral("mp4"));
+    EXPECT_EQ(Save(), (std::vector<int>{40, 100}));
+    EXPECT_EQ(testsupport::readFile(output.toStdString()), "shorter now");
+    EXPECT_EQ(m_boxes->Texts(), (QStringList{kSaved, kSaved}));
+    EXPECT_EQ(FilesInOutFolder(), QStringList{QStringLiteral("clip_(recovered).mp4")});
+    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[1]);  // the wizard stays
+}
+
+class FailedSaveTest : public SaveTest {
+protected:
+    void Run(const char* what, const std::function<void()>& arrange, const std::function<void(const std::function<void()>&)>& around) {
+        SCOPED_TRACE(what);
+        InstallSaveTools();
+        SelectSource("clip.mp4", std::string(4 * 1024 * 1024, 'v'), QStringLiteral("mp4"));
+        Browse(OutFolder() + QStringLiteral("/clip"));
+        arrange();
+        const QStringList filesBefore = FilesInOutFolder();
+        const std::string before = QFile::exists(Box()) ? testsupport::readFile(Box().toStdString()) : std::string();
+
+        around([this] { Save(); });
+
+        ASSERT_EQ(m_boxes->Records().size(), 1u);
+        EXPECT_EQ(m_boxes->Records()[0].text,
+                  QStringLiteral("The repaired video file could not be saved to ") + Box() + QStringLiteral("."));
+        EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(Page()->m_bSaveResult, 0);
+        EXPECT_EQ(FilesInOutFolder(), filesBefore);  // nothing partial left behind
+        if (!before.empty()) {
+            EXPECT_EQ(testsupport::readFile(Box().toStdString()), before);
+        }
+    }
+    static void Plainly(const std::function<void()>& save) { save(); }
+};
+
+TEST_F(FailedSaveTest, TheSourceGoneIsReportedAndAnExistingCopyStays) {
+    Run("source gone", [this] {
+        testsupport::writeFile(Box().toStdString(), "earlier copy");
+        QFile::remove(m_app->m_strSourcePath);
+    }, Plainly);
+}
+
+TEST_F(FailedSaveTest, AMissingDestinationFolderIsReported) {
+    Run("folder missing", [this] {
+        Browse(OutFolder() + QStringLiteral("/not there/clip"));
+    }, Plainly);
+    EXPECT_FALSE(QFile::exists(OutFolder() + QStringLiteral("/not there")));
+}
+
+TEST_F(FailedSaveTest, AWriteThatFailsHalfWayIsReportedAndAnExistingCopyStays) {
+    Run("disk full", [this] { testsupport::writeFile(Box().toStdString(), "earlier copy"); },
+        [](const std::function<void()>& save) {
+            const testsupport::FileSizeLimit limit(1024 * 1024);  // below the source's 4 MiB
+            save();
+        });
+}
+
+}  // namespace
