@@ -17,10 +17,12 @@ public:
     QLabel* m_staticPath;
     CToolButton* m_btnAddFile;
     CToolButton* m_btnRepair;
-    QMenu* m_menuEdit;  // the Edit context menu
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QMenu* m_menuEdit;  // the Edit context menu
 };
