@@ -48,6 +48,7 @@ std::vector<players::Window> WizardProcess::VisibleWindows() {
 }
 
 std::optional<players::Window> WizardProcess::WaitForFrame() {
+    if (!m_display.connected()) return std::nullopt;  // XDisplay has said why
     if (!m_frame) {
         testsupport::waitUntil(
             [this] {
