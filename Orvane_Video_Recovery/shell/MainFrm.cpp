@@ -140,9 +140,9 @@ platform::CommandChain CMainFrame::CommandChain() const {
 void CMainFrame::CenterWindow() {
     const QScreen* where = screen();
     if (!where) return;
-    QRect outer = frameGeometry();
+    QRect outer(QPoint(), kOuterSize);
     outer.moveCenter(where->availableGeometry().center());
-    move(outer.topLeft());
+    move(outer.topLeft());  // a top-level window's position is that of its frame
 }
 
 void CMainFrame::OnHomepageLink() {

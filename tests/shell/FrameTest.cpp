@@ -8,19 +8,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QMetaObject>
+#include <QScreen>
 #include <QTest>
 
 namespace {
 const QString kCloseQuestion = QStringLiteral(" Are you sure,close the application?");
 }
 
-TEST_F(ShellTest, FrameHasFixedSizeTitleAndIconAndNoMaximise) {
+TEST_F(ShellTest, FrameIsCentredWithFixedSizeTitleAndIconAndNoMaximise) {
     CMainFrame* frame = Frame();
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orvane Video Repair"));
     EXPECT_FALSE(frame->windowIcon().isNull());
     // The outer size counts the window frame (the off-screen platform has a thin one).
     EXPECT_EQ(frame->frameGeometry().size(), QSize(840, 520));
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+    const QPoint offCentre = frame->frameGeometry().center() - frame->screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
     EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(frame->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 }
