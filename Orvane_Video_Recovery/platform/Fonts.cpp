@@ -1,6 +1,7 @@
 #include "platform/Fonts.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <algorithm>
 #include <QStringList>
 
 namespace platform {
@@ -9,12 +10,13 @@ QFont FontByCellHeight(const QString& face, int cellHeight, int weight) {
     QFont font(face);
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setStyleStrategy(QFont::PreferAntialias);
-    // Start at the cell height and shrink the em until the cell fits.
-    for (int pixels = cellHeight; pixels > 1; --pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        if (metrics.ascent() + metrics.descent() <= cellHeight) break;
-    }
+    // As the desktop does: the cell maps to an em through the face's own ascent and descent, and
+    // the em is rounded to whole pixels (the font engine renders whole pixel sizes only).
+    constexpr int kReferenceEm = 1000;
+    font.setPixelSize(kReferenceEm);
+    const QFontMetricsF reference(font);
+    const qreal cellPerEm = (reference.ascent() + reference.descent()) / kReferenceEm;
+    font.setPixelSize(std::max(1, qRound(cellHeight / cellPerEm)));
     return font;
 }
 

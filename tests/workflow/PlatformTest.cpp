@@ -10,7 +10,8 @@
 #include "platform/UiThread.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
@@ -81,11 +82,20 @@ TEST(FileDialogsTest, TheExtensionIsWhatFollowsTheLastDotOfTheName) {
     for (const auto& [path, extension] : cases) EXPECT_EQ(platform::FileExtensionOf(path), extension) << path.toStdString();
 }
 
-TEST(FontsTest, TheCellHeightIsTheAskedHeight) {
+TEST(FontsTest, TheCellComesNearestTheAskedHeight) {
+    const auto cellAt = [](int pixels) {
+        QFont font(QStringLiteral("Open Sans"));
+        font.setPixelSize(pixels);
+        const QFontMetricsF metrics(font);
+        return metrics.ascent() + metrics.descent();
+    };
     for (int height : {14, 15, 16}) {
-        const QFontMetrics metrics(platform::FontByCellHeight(QStringLiteral("Open Sans"), height));
-        EXPECT_LE(metrics.ascent() + metrics.descent(), height);
-        EXPECT_GE(metrics.ascent() + metrics.descent(), height - 1);
+        const QFont font = platform::FontByCellHeight(QStringLiteral("Open Sans"), height);
+        const int pixels = font.pixelSize();
+        for (int other : {pixels - 1, pixels + 1})
+            EXPECT_LE(std::abs(cellAt(pixels) - height), std::abs(cellAt(other) - height)) << height;
+        EXPECT_EQ(font.family(), QStringLiteral("Open Sans"));
+        EXPECT_EQ(font.weight(), QFont::Normal);
     }
 }
 
