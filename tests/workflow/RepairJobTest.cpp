@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "WizardFixture.h"
 #include "pages/SaveOptionView.h"
 #include "platform/MessageBox.h"
@@ -6,9 +7,7 @@
 #include "workflow/DlgProgress.h"
 
 #include <QFileInfo>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 namespace {
 
@@ -128,17 +127,11 @@ TEST_F(RepairJobTest, AReadErrorIsReportedAndLeavesNoCopy) {
 TEST_F(RepairJobTest, AWriteErrorIsReportedAndLeavesNoCopy) {
     InstallTool(QStringLiteral("ZMTE"));
     SelectSource(MakeFile("big.mp4", std::string(4 * 1024 * 1024, 'v')));
-    // A file-size limit below the source's size makes the temporary copy's writes fail.
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit limited = previous;
-    limited.rlim_cur = 1024 * 1024;
-    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limited);
-    const std::vector<int> positions = Repair();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-
+    std::vector<int> positions;
+    {
+        const testsupport::FileSizeLimit limit(1024 * 1024);  // below the source's size
+        positions = Repair();
+    }
     EXPECT_EQ(positions, (std::vector<int>{10, 40}));
     ASSERT_EQ(m_boxes->Texts().size(), 1);
     EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strTempFilePath + QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full."));
