@@ -1,15 +1,14 @@
 #include "pages/Orvane_Video_RecoveryView.h"
 #include "controls/ToolButton.h"
 #include "pages/PageParts.h"
-#include "platform/CommandMenus.h"
 #include "platform/Fonts.h"
 #include "resources/ResourceIds.h"
+#include "shell/ContextMenuManager.h"
 #include "shell/MainFrm.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QResizeEvent>
 
 namespace {
@@ -23,18 +22,11 @@ COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
       m_btnAddFile(MakePageButton(this, ids::IDC_BTN_ADD_FILE, QString(), ids::IDB_ADD_FILE, ids::IDB_ADD_FILE_HOVER,
                                   QStringLiteral("Please add corrupted video file to repair."))),
       m_btnRepair(MakePageButton(this, ids::IDC_BTN_REPAIR, QString(), ids::IDB_REPAIR_BUTTON,
-                                 ids::IDB_REPAIR_BUTTON_HOVER, QStringLiteral("Start the Repair process."))),
-      m_menuEdit(new QMenu(QStringLiteral("Edit"), this)) {
+                                 ids::IDB_REPAIR_BUTTON_HOVER, QStringLiteral("Start the Repair process."))) {
     QPalette palette = m_staticPath->palette();
     palette.setColor(QPalette::WindowText, kPathTextColour);
     m_staticPath->setPalette(palette);
     m_btnAddFile->move(100, 100);
-
-    // Nothing handles these commands, so the menu shows them disabled.
-    platform::AddCommandItem(m_menuEdit, QStringLiteral("Cu&t\tCtrl+X"), ids::ID_EDIT_CUT);
-    platform::AddCommandItem(m_menuEdit, QStringLiteral("&Copy\tCtrl+C"), ids::ID_EDIT_COPY);
-    platform::AddCommandItem(m_menuEdit, QStringLiteral("&Paste\tCtrl+V"), ids::ID_EDIT_PASTE);
-    platform::ConnectCommandMenu(m_menuEdit, [] { return GetApp()->m_pMainWnd->CommandChain(); });
 
     connect(m_btnAddFile, &CToolButton::clicked, this, [] { GetApp()->OnOpenVideo(); });
     connect(m_btnRepair, &CToolButton::clicked, this, [] { GetApp()->OnRepair(); });
@@ -58,4 +50,9 @@ void COrvane_Video_RecoveryView::resizeEvent(QResizeEvent* event) {
     m_btnRepair->setGeometry(125, 295, 130, 37);
 }
 
-void COrvane_Video_RecoveryView::contextMenuEvent(QContextMenuEvent* event) { m_menuEdit->popup(event->globalPos()); }
+// The application's Edit menu, with this page's chain; nothing handles its commands, so its items
+// show disabled.
+void COrvane_Video_RecoveryView::contextMenuEvent(QContextMenuEvent* event) {
+    if (CContextMenuManager* menus = GetContextMenuManager())
+        menus->ShowPopupMenu(ids::IDR_POPUP_EDIT, event->globalPos(), [] { return GetApp()->m_pMainWnd->CommandChain(); });
+}

@@ -3,7 +3,6 @@
 #include "platform/View.h"
 
 #include <QLabel>
-#include <QMenu>
 
 // The repair page: the first wizard page, where the source video is chosen and repaired.
 class COrvane_Video_RecoveryView : public CView {
@@ -22,7 +21,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    QMenu* m_menuEdit;  // the Edit context menu
 };

@@ -21,8 +21,9 @@ QFont FontByCellHeight(const QString& face, int cellHeight, int weight) {
 }
 
 QFont DialogFont() {
+    // Tahoma where it exists; Liberation Sans has nearly its widths, so templates keep their proportions.
     QFont::insertSubstitutions(QStringLiteral("MS Shell Dlg"),
-                               QStringList{QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+                               QStringList{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont font(QStringLiteral("MS Shell Dlg"));
     font.setPointSize(8);
     return font;
