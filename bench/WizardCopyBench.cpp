@@ -1,0 +1,53 @@
+// Runs one of the wizard's copies on a file exactly as a click would, without a screen:
+//   bench_wizard_copy repair SOURCE          the Repair command (temporary copy, then deleted)
+//   bench_wizard_copy save SOURCE TARGET     the Save command (copy to TARGET)
+// Ends with 0 when the job copied the whole file.
+#include "controls/CustomEdit.h"
+#include "pages/SaveOptionView.h"
+#include "platform/FileDialogs.h"
+#include "platform/ProgramPaths.h"
+#include "platform/ScriptedResponses.h"
+#include "workflow/Orvane_Video_RecoveryApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char* argv[]) {
+    const bool repair = argc == 3 && std::strcmp(argv[1], "repair") == 0;
+    const bool save = argc == 4 && std::strcmp(argv[1], "save") == 0;
+    if (!repair && !save) {
+        std::fprintf(stderr, "usage: bench_wizard_copy repair SOURCE | save SOURCE TARGET\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int programArgumentsOnly = 1;  // the wizard would take the rest for a document to open
+    QApplication application(programArgumentsOnly, argv);
+    const QString source = QString::fromLocal8Bit(argv[2]);
+
+    // The program "lives" in a fresh folder beside the tools it requires; the repair's
+    // temporary copy goes there.
+    QTemporaryDir programFolder;
+    for (const char* tool : {"ZMTE", "ZMTS", "ZMTD"}) QFile(programFolder.filePath(QString::fromLatin1(tool))).open(QIODevice::WriteOnly);
+    platform::SetProgramFilePathForTesting(programFolder.filePath(QStringLiteral("orvane-video-repair")));
+    platform::ScriptedMessageBoxes boxes;
+
+    COrvane_Video_RecoveryApp app;
+    if (!app.InitInstance()) return 1;
+    app.m_strSourcePath = source;
+    app.m_strSourceExt = platform::FileExtensionOf(source);
+    bool copied = false;
+    if (repair) {
+        app.OnRepair();
+        copied = app.m_bRepairResult != 0;
+    } else {
+        app.m_pSaveView->m_editDest->setText(QString::fromLocal8Bit(argv[3]));
+        app.m_pSaveView->OnSave();
+        copied = app.m_pSaveView->m_bSaveResult != 0;
+    }
+    for (const QString& text : boxes.Texts())
+        if (!copied) std::fprintf(stderr, "%s\n", qPrintable(text));
+    return copied ? 0 : 1;
+}
