@@ -21,9 +21,10 @@ QFont FontByCellHeight(const QString& face, int cellHeight, int weight) {
 }
 
 QFont DialogFont() {
-    // Tahoma where it exists; Liberation Sans has nearly its widths, so templates keep their proportions.
+    // Tahoma where it exists; DejaVu Sans Condensed at 8 points has the same dialog base units
+    // (6 x 13 pixels), so the templates come out at the desktop's own pixel sizes.
     QFont::insertSubstitutions(QStringLiteral("MS Shell Dlg"),
-                               QStringList{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+                               QStringList{QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     QFont font(QStringLiteral("MS Shell Dlg"));
     font.setPointSize(8);
     return font;
