@@ -8,9 +8,15 @@ PictureConverter::PictureConverter(int width, int height)
 bool PictureConverter::prepare(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat) {
     // libswscale aborts the process on a format it does not know (e.g. none yet) instead of failing.
     if (!ok() || !sws_isSupportedInput(sourceFormat)) return false;
-    // sws_getCachedContext either hands the old scaler back or frees it itself.
-    scaler_.reset(sws_getCachedContext(scaler_.release(), sourceWidth, sourceHeight, sourceFormat, width_, height_,
-                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (scaler_ && sourceWidth == sourceWidth_ && sourceHeight == sourceHeight_ && sourceFormat == sourceFormat_)
+        return true;
+    // Compared here, not by sws_getCachedContext: a scaler stores full-range (yuvj) formats as
+    // their limited-range twins, so that would make a new one for every such picture.
+    scaler_.reset(sws_getContext(sourceWidth, sourceHeight, sourceFormat, width_, height_, AV_PIX_FMT_YUV420P,
+                                 SWS_BICUBIC, nullptr, nullptr, nullptr));
+    sourceWidth_ = sourceWidth;
+    sourceHeight_ = sourceHeight;
+    sourceFormat_ = sourceFormat;
     return scaler_ != nullptr;
 }
 

@@ -33,6 +33,10 @@ private:
     int width_;
     int height_;
     int bufferSize_;
+    // The source the scaler was made for.
+    int sourceWidth_ = 0;
+    int sourceHeight_ = 0;
+    AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;
     SwsContextPtr scaler_;
     AvBufferPtr buffer_;
     FramePtr converted_;

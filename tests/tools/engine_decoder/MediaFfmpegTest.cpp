@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -84,6 +86,23 @@ TEST(PictureConverter, RefusesAnUnknownSourceFormat) {
     auto picture = paddedPicture(6, 4);
     picture->format = AV_PIX_FMT_NONE;
     EXPECT_EQ(converter.convert(*picture), nullptr);
+}
+
+// libswscale warns once for every scaler it makes from a full-range (yuvj) format.
+int g_fullRangeWarnings = 0;
+void countFullRangeWarnings(void*, int, const char* format, va_list) {
+    if (std::strstr(format, "deprecated pixel format")) ++g_fullRangeWarnings;
+}
+
+TEST(PictureConverter, MakesOneScalerForAFullRangeSource) {
+    media::PictureConverter converter(6, 4);
+    auto picture = paddedPicture(6, 4);
+    picture->format = AV_PIX_FMT_YUVJ420P;
+    g_fullRangeWarnings = 0;
+    av_log_set_callback(countFullRangeWarnings);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(converter.convert(*picture), nullptr);
+    av_log_set_callback(av_log_default_callback);
+    EXPECT_EQ(g_fullRangeWarnings, 1) << "a scaler made for every picture";
 }
 
 // A raw-video decoder: every packet of exactly one picture's bytes is one picture.
