@@ -15,6 +15,8 @@ std::optional<PictureFeed> PictureFeed::open(const char* path) {
     media::PacketPtr packet(av_packet_alloc());
     if (!packet) return std::nullopt;
     std::optional<PictureFeed> feed(PictureFeed(std::move(*input), std::move(packet)));
+    // The description comes before the scaler, whose warnings follow it on the log.
+    av_dump_format(feed->input_.format.get(), 0, path, 0);
     const AVCodecContext& decoder = *feed->input_.decoder;
     if (!feed->converter_.prepare(decoder.width, decoder.height, decoder.pix_fmt)) return std::nullopt;
     return feed;

@@ -10,11 +10,11 @@
 
 class PictureFeed {
 public:
-    // Opens the first video stream of `path` and prepares the conversion; nothing when the
-    // file cannot be opened or read, has no video stream, or the stream cannot be decoded.
+    // Opens the first video stream of `path`, writes its description to the library log and
+    // prepares the conversion; nothing when the file cannot be opened or read, has no video
+    // stream, or the stream cannot be decoded.
     static std::optional<PictureFeed> open(const char* path);
 
-    AVFormatContext& input() const { return *input_.format; }
     int width() const { return converter_.width(); }
     int height() const { return converter_.height(); }
 

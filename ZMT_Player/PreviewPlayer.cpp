@@ -15,7 +15,6 @@ constexpr Uint32 kTickMilliseconds = 10;
 int RunPreviewPlayer(const char* inputPath) {
     std::optional<PictureFeed> feed = PictureFeed::open(inputPath);
     if (!feed) return kFailure;
-    av_dump_format(&feed->input(), 0, inputPath, 0);
     const int width = feed->width();
     const int height = feed->height();
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -85,6 +87,31 @@ TEST(PictureFeedTest, PicturesOfAnotherSizeAndFormatAreScaledToTheStartSize) {
     for (std::size_t i = 0; i < luma; ++i) ASSERT_TRUE(near(last[i], 81)) << "Y at " << i;
     for (std::size_t i = 0; i < chroma; ++i) ASSERT_TRUE(near(last[luma + i], 90)) << "U at " << i;
     for (std::size_t i = 0; i < chroma; ++i) ASSERT_TRUE(near(last[luma + chroma + i], 240)) << "V at " << i;
+}
+
+std::string g_log;
+void keepLog(void*, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_INFO) return;
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    g_log += line;
+}
+
+TEST(PictureFeedTest, DescribesTheInputBeforeTheScalerSpeaks) {
+    testsupport::TempDir dir;
+    // Full-range MJPEG: libswscale warns about its pixel format when the scaler is made.
+    const auto clip = dir / "full-range.avi";
+    ASSERT_TRUE(testsupport::runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=0.2", "-c:v", "mjpeg", clip.string()}));
+    g_log.clear();
+    av_log_set_callback(keepLog);
+    const std::optional<PictureFeed> feed = PictureFeed::open(clip.c_str());
+    av_log_set_callback(av_log_default_callback);
+    ASSERT_TRUE(feed);
+    const std::size_t description = g_log.find("Input #0");
+    const std::size_t warning = g_log.find("deprecated pixel format");
+    ASSERT_NE(description, std::string::npos) << g_log;
+    ASSERT_NE(warning, std::string::npos) << g_log;
+    EXPECT_LT(description, warning) << g_log;
 }
 
 }  // namespace
