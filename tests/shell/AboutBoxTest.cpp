@@ -123,8 +123,9 @@ TEST_F(ShellTest, LinkWithoutTargetOpensItsOwnTextAndKeepsIt) {
     EXPECT_TRUE(link.m_bVisited);
 }
 
-TEST_F(ShellTest, TransparentStaticLeavesNoRemainsOfEarlierTexts) {
-    // A parent with a picture of its own: red everywhere.
+TEST_F(ShellTest, TransparentStaticDrawsBlackTextStraightOnTheParentsPicture) {
+    // A parent with a picture of its own: red everywhere. (A grab repaints parent and static
+    // afresh, so it shows what one paint draws, not what a screen would keep between paints.)
     class RedParent : public QWidget {
     protected:
         void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
@@ -138,7 +139,7 @@ TEST_F(ShellTest, TransparentStaticLeavesNoRemainsOfEarlierTexts) {
 
     text->setText(QStringLiteral("x"));
     const QImage second = parent.grab().toImage();
-    // Black text smoothed onto the red, nothing else.
+    // Black text smoothed onto the red, and no background of the static's own.
     const int black = CountPixels(second, [](QColor pixel) { return pixel != Qt::red && pixel.green() == 0 && pixel.blue() == 0; });
     const int other = CountPixels(second, [](QColor pixel) { return pixel.green() != 0 || pixel.blue() != 0; });
     EXPECT_GT(black, 0);
