@@ -23,7 +23,11 @@ bool PictureConverter::prepare(int sourceWidth, int sourceHeight, AVPixelFormat 
 bool PictureConverter::allocateBuffer() {
     if (buffer_) return true;
     converted_.reset(av_frame_alloc());
-    buffer_.reset(static_cast<std::uint8_t*>(av_malloc(static_cast<size_t>(bufferSize_))));
+    // libswscale's vector code stores whole registers, so the last rows of the last plane may
+    // be written a little past their end; the slack after the block takes that, the layout of the
+    // planes themselves stays contiguous.
+    constexpr size_t kScalerSlack = 64;
+    buffer_.reset(static_cast<std::uint8_t*>(av_mallocz(static_cast<size_t>(bufferSize_) + kScalerSlack)));
     if (!converted_ || !buffer_) return false;
     if (av_image_fill_arrays(converted_->data, converted_->linesize, buffer_.get(), AV_PIX_FMT_YUV420P, width_,
                              height_, 1) < 0)
