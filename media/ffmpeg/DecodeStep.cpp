@@ -9,6 +9,12 @@ DecodeStep::DecodeStep(AVCodecContext& decoder) : decoder_(decoder), picture_(av
 }
 
 DecodeOutcome DecodeStep::send(const AVPacket* packet, const PictureHandler& onPicture) {
+    // An empty packet from a demuxer carries no picture. Sent on, it would start the drain for
+    // good and every later picture would be lost, so only the pictures that are ready are taken.
+    if (packet && packet->size == 0) {
+        bool received = false;
+        return receiveAll(onPicture, received);
+    }
     for (;;) {
         const int sent = avcodec_send_packet(&decoder_, packet);
         // EOF: the decoder was drained before and takes nothing more, which is "no picture".

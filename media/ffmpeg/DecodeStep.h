@@ -22,11 +22,12 @@ public:
     // `decoder` must be open and outlive this object.
     explicit DecodeStep(AVCodecContext& decoder);
 
-    // Decodes one packet. A null or empty packet (no data, size 0) asks for the pictures the
-    // decoder still holds; repeating it after the decoder is empty yields nothing.
+    // Decodes one packet. A null packet asks for the pictures the decoder still holds (the
+    // drain); repeating it after the decoder is empty yields nothing. A packet of size 0 decodes
+    // nothing and leaves the decoder taking packets.
     DecodeOutcome send(const AVPacket* packet, const PictureHandler& onPicture);
 
-    // Shorthand for send with an empty packet.
+    // The drain: send with a null packet.
     DecodeOutcome drain(const PictureHandler& onPicture) { return send(nullptr, onPicture); }
 
 private:

@@ -141,6 +141,16 @@ TEST_F(RawDecodeStep, PassesPicturesOnAndDrainsToNothing) {
     EXPECT_EQ(widths, (std::vector<int>{4, 4}));
 }
 
+TEST_F(RawDecodeStep, AnEmptyPacketMidStreamLosesNoLaterPicture) {
+    media::DecodeStep step(*decoder);
+    EXPECT_TRUE(step.send(packetOf(12).get(), record).ok());
+    media::PacketPtr empty(av_packet_alloc());
+    EXPECT_TRUE(step.send(empty.get(), record).ok());
+    EXPECT_TRUE(step.send(packetOf(12).get(), record).ok());
+    EXPECT_TRUE(step.drain(record).ok());
+    EXPECT_EQ(widths, (std::vector<int>{4, 4}));
+}
+
 TEST_F(RawDecodeStep, ReportsDecodingErrorsAndHandlerStops) {
     media::DecodeStep step(*decoder);
     const media::DecodeOutcome broken = step.send(packetOf(5).get(), record);
