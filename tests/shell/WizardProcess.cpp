@@ -9,10 +9,10 @@ const std::filesystem::path kArtefacts = ORVANE_SHELL_ARTEFACTS;
 }
 
 bool RunTool(const std::vector<std::string>& argv, std::string* out) {
-    testsupport::ProcessSpec spec;
-    spec.executable = "/usr/bin/" + argv.front();
-    spec.argv = argv;
-    const testsupport::ProcessResult result = testsupport::runProcess(spec, std::chrono::seconds(30));
+    testsupport::ProcessLaunch launch;
+    launch.executable = "/usr/bin/" + argv.front();
+    launch.argv = argv;
+    const testsupport::ProcessResult result = testsupport::runProcess(launch, std::chrono::seconds(30));
     if (out) *out = result.out;
     return result.exitCode == 0;
 }
@@ -26,15 +26,15 @@ WizardProcess::WizardProcess(const std::filesystem::path& home, const std::strin
     std::filesystem::create_directories(home / "tmp");
     std::filesystem::create_directories(home / "config");
 
-    testsupport::ProcessSpec spec;
-    spec.executable = testsupport::builtProgram("orvane-video-repair");
-    spec.argv = {spec.executable};
-    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-    spec.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", m_answers.string()},
+    testsupport::ProcessLaunch launch;
+    launch.executable = testsupport::builtProgram("orvane-video-repair");
+    launch.argv = {launch.executable};
+    launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+    launch.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", m_answers.string()},
                      {"TMPDIR", (home / "tmp").string()},
                      {"XDG_CONFIG_HOME", (home / "config").string()}};
-    spec.removeEnv = {"QT_QPA_PLATFORM"};
-    m_process = std::make_unique<testsupport::RunningProcess>(spec);
+    launch.removeEnv = {"QT_QPA_PLATFORM"};
+    m_process = std::make_unique<testsupport::RunningProcess>(launch);
 }
 
 std::vector<players::Window> WizardProcess::VisibleWindows() {

@@ -7,11 +7,11 @@
 namespace testsupport {
 
 bool runFfmpeg(const std::vector<std::string>& args) {
-    ProcessSpec spec;
-    spec.executable = "/usr/bin/ffmpeg";
-    spec.argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    const ProcessResult r = runProcess(spec);
+    ProcessLaunch launch;
+    launch.executable = "/usr/bin/ffmpeg";
+    launch.argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    const ProcessResult r = runProcess(launch);
     EXPECT_EQ(r.exitCode, 0) << "ffmpeg failed: " << r.err;
     return r.exitCode == 0;
 }

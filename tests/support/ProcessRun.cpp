@@ -21,15 +21,15 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-std::vector<std::string> buildEnvironment(const ProcessSpec& spec) {
+std::vector<std::string> buildEnvironment(const ProcessLaunch& launch) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
         auto eq = entry.find('=');
         if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    for (const auto& name : spec.removeEnv) env.erase(name);
-    for (const auto& [name, value] : spec.extraEnv) env[name] = value;
+    for (const auto& name : launch.removeEnv) env.erase(name);
+    for (const auto& [name, value] : launch.extraEnv) env[name] = value;
     std::vector<std::string> out;
     for (const auto& [name, value] : env) out.push_back(name + "=" + value);
     return out;
@@ -44,14 +44,14 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-RunningProcess::RunningProcess(const ProcessSpec& spec) {
+RunningProcess::RunningProcess(const ProcessLaunch& launch) {
     char tmpl[] = "/tmp/orvane-proc-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
     dir_ = tmpl;
     outPath_ = dir_ + "/stdout";
     errPath_ = dir_ + "/stderr";
     const std::string inPath = dir_ + "/stdin";
-    writeFile(inPath, spec.stdinText);
+    writeFile(inPath, launch.stdinText);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -59,8 +59,8 @@ RunningProcess::RunningProcess(const ProcessSpec& spec) {
     posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!spec.workingDirectory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, spec.workingDirectory.c_str());
+    if (!launch.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, launch.workingDirectory.c_str());
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -68,17 +68,17 @@ RunningProcess::RunningProcess(const ProcessSpec& spec) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
 
-    std::vector<std::string> args = spec.argv;
-    if (args.empty()) args.push_back(spec.executable);
-    std::vector<std::string> env = buildEnvironment(spec);
+    std::vector<std::string> args = launch.argv;
+    if (args.empty()) args.push_back(launch.executable);
+    std::vector<std::string> env = buildEnvironment(launch);
     auto argp = pointers(args);
     auto envp = pointers(env);
-    const int rc = posix_spawn(&pid_, spec.executable.c_str(), &actions, &attr, argp.data(), envp.data());
+    const int rc = posix_spawn(&pid_, launch.executable.c_str(), &actions, &attr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         pid_ = -1;
-        throw std::runtime_error("cannot start " + spec.executable + ": " + std::strerror(rc));
+        throw std::runtime_error("cannot start " + launch.executable + ": " + std::strerror(rc));
     }
 }
 
@@ -130,8 +130,8 @@ ProcessResult RunningProcess::collect() const {
     return r;
 }
 
-ProcessResult runProcess(const ProcessSpec& spec, std::chrono::milliseconds limit) {
-    RunningProcess process(spec);
+ProcessResult runProcess(const ProcessLaunch& launch, std::chrono::milliseconds limit) {
+    RunningProcess process(launch);
     ProcessResult r = process.wait(limit);
     if (r.timedOut) {
         process.kill(SIGKILL);

@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-struct ProcessSpec {
+struct ProcessLaunch {
     std::string executable;                 // full path of the program file
     std::vector<std::string> argv;          // the whole argument vector, element 0 included
     std::string workingDirectory;           // empty: the test's own
@@ -32,7 +32,7 @@ struct ProcessResult {
 // A program started in the background; killed on destruction if still running.
 class RunningProcess {
 public:
-    explicit RunningProcess(const ProcessSpec& spec);
+    explicit RunningProcess(const ProcessLaunch& launch);
     ~RunningProcess();
     RunningProcess(const RunningProcess&) = delete;
     RunningProcess& operator=(const RunningProcess&) = delete;
@@ -51,7 +51,7 @@ private:
 };
 
 // Starts, waits (killing the program after `limit`) and collects its output.
-ProcessResult runProcess(const ProcessSpec& spec, std::chrono::milliseconds limit = std::chrono::seconds(120));
+ProcessResult runProcess(const ProcessLaunch& launch, std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 // Path of a program built into the shared output folder (build/bin).
 std::string builtProgram(const std::string& name);

@@ -43,10 +43,10 @@ size_t countOf(const std::string& text, const std::string& piece) {
 
 // Packet sizes as ffprobe's HEVC parser cuts the stream, in stream order.
 std::vector<int> packetSizes(const fs::path& stream) {
-    testsupport::ProcessSpec spec;
-    spec.executable = "/usr/bin/ffprobe";
-    spec.argv = {"ffprobe", "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", stream.string()};
-    const auto result = testsupport::runProcess(spec);
+    testsupport::ProcessLaunch launch;
+    launch.executable = "/usr/bin/ffprobe";
+    launch.argv = {"ffprobe", "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", stream.string()};
+    const auto result = testsupport::runProcess(launch);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<int> sizes;
     std::istringstream printed(result.out);

@@ -9,19 +9,19 @@
 namespace enginedecoder {
 
 testsupport::ProcessResult runEngine(const std::filesystem::path& workingDirectory, const std::vector<std::string>& argv) {
-    testsupport::ProcessSpec spec;
-    spec.executable = testsupport::builtProgram("ZMTE");
-    spec.argv = argv;
-    spec.workingDirectory = workingDirectory.string();
-    return testsupport::runProcess(spec);
+    testsupport::ProcessLaunch launch;
+    launch.executable = testsupport::builtProgram("ZMTE");
+    launch.argv = argv;
+    launch.workingDirectory = workingDirectory.string();
+    return testsupport::runProcess(launch);
 }
 
 testsupport::ProcessResult runDecoder(const std::filesystem::path& workingDirectory) {
-    testsupport::ProcessSpec spec;
-    spec.executable = testsupport::builtProgram("ZMTD");
-    spec.argv = {"ZMTD"};
-    spec.workingDirectory = workingDirectory.string();
-    return testsupport::runProcess(spec);
+    testsupport::ProcessLaunch launch;
+    launch.executable = testsupport::builtProgram("ZMTD");
+    launch.argv = {"ZMTD"};
+    launch.workingDirectory = workingDirectory.string();
+    return testsupport::runProcess(launch);
 }
 
 void makeVideo(const std::filesystem::path& output, const std::string& source,

@@ -2,16 +2,16 @@
 
 namespace players {
 
-testsupport::ProcessSpec playerSpec(const std::string& tool, std::vector<std::string> argv,
+testsupport::ProcessLaunch playerSpec(const std::string& tool, std::vector<std::string> argv,
                                     const std::filesystem::path& workingDirectory) {
-    testsupport::ProcessSpec spec;
-    spec.executable = testsupport::builtProgram(tool);
-    spec.argv = std::move(argv);
-    spec.workingDirectory = workingDirectory.string();
+    testsupport::ProcessLaunch launch;
+    launch.executable = testsupport::builtProgram(tool);
+    launch.argv = std::move(argv);
+    launch.workingDirectory = workingDirectory.string();
     // x11 so SDL cannot fall back to a driver that shows nothing; dummy audio so the audio
     // subsystem starts without a sound card.
-    spec.extraEnv = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
-    return spec;
+    launch.extraEnv = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+    return launch;
 }
 
 Colour classify(std::uint32_t rgb) {

@@ -61,7 +61,7 @@ protected:
         testsupport::runFfmpeg(arguments + std::vector<std::string>{path});
         return path;
     }
-    testsupport::ProcessSpec player(const std::vector<std::string>& argv) { return playerSpec("ZMTP", argv, dir.path()); }
+    testsupport::ProcessLaunch player(const std::vector<std::string>& argv) { return playerSpec("ZMTP", argv, dir.path()); }
 
     // Starts the player on a clip whose every frame differs from the one before, and waits
     // until its window shows it playing.
@@ -156,10 +156,10 @@ TEST_F(PreviewPlayerTest, FailuresEndWithMinusOneAndOpenNoWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::ProcessSpec spec = player(c.argv);
-        spec.extraEnv.insert(spec.extraEnv.end(), c.env.begin(), c.env.end());
+        testsupport::ProcessLaunch launch = player(c.argv);
+        launch.extraEnv.insert(launch.extraEnv.end(), c.env.begin(), c.env.end());
         const int windowsBefore = x.windowsCreated();
-        const testsupport::ProcessResult result = testsupport::runProcess(spec, kExitLimit);
+        const testsupport::ProcessResult result = testsupport::runProcess(launch, kExitLimit);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 255) << result.err;
         EXPECT_EQ(result.out, "") << "no message of its own";

@@ -102,11 +102,11 @@ TEST_F(RawYuvPlayerTest, LoopsOverTheWholeFramesInOrderUntilTheWindowIsClosed) {
 
 // Root opens a read-only file for writing anyway; without CAP_DAC_OVERRIDE it cannot, like
 // any other user. Still root, so the X authority file stays readable.
-testsupport::ProcessSpec withoutOverridingFileModes(testsupport::ProcessSpec spec) {
-    if (geteuid() != 0) return spec;
-    spec.argv = {"setpriv", "--bounding-set=-dac_override", "--", spec.executable};
-    spec.executable = "/usr/bin/setpriv";
-    return spec;
+testsupport::ProcessLaunch withoutOverridingFileModes(testsupport::ProcessLaunch launch) {
+    if (geteuid() != 0) return launch;
+    launch.argv = {"setpriv", "--bounding-set=-dac_override", "--", launch.executable};
+    launch.executable = "/usr/bin/setpriv";
+    return launch;
 }
 
 TEST_F(RawYuvPlayerTest, InputThatCannotBeOpenedForUpdateEndsWithMinusOneAfterTheWindow) {
@@ -147,9 +147,9 @@ TEST_F(RawYuvPlayerTest, StartFailuresPrintTheirMessageAndEndWithMinusOne) {
     testsupport::writeFile(dir / "output.yuv", solidFrame(Colour::Red));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.videoDriver);
-        testsupport::ProcessSpec spec = playerSpec("ZMTS", {"ZMTS"}, dir.path());
-        spec.extraEnv.emplace_back("SDL_VIDEODRIVER", c.videoDriver);
-        const testsupport::ProcessResult result = testsupport::runProcess(spec, kExitLimit);
+        testsupport::ProcessLaunch launch = playerSpec("ZMTS", {"ZMTS"}, dir.path());
+        launch.extraEnv.emplace_back("SDL_VIDEODRIVER", c.videoDriver);
+        const testsupport::ProcessResult result = testsupport::runProcess(launch, kExitLimit);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 255);
         EXPECT_EQ(result.out.rfind(c.message, 0), 0u) << result.out;
