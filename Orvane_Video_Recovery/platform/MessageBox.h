@@ -21,6 +21,9 @@ constexpr int IDNO = 7;
 // Callable from any thread: the box is shown by the user-interface thread while the caller waits.
 int ShowMessageBox(const QString& text, unsigned style);
 
+// A notice: OK with the information icon.
+inline void ShowNotice(const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+
 // Replaces the real boxes (tests); an empty responder restores them. Runs on the UI thread.
 using MessageBoxResponder = std::function<int(const QString& text, unsigned style)>;
 void SetMessageBoxResponder(MessageBoxResponder responder);

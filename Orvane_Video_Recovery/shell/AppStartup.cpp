@@ -53,7 +53,7 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     QGuiApplication::setDesktopFileName(kApplicationId);
 
     if (g_pInstanceGuard && g_pInstanceGuard->AnotherInstanceRunning()) {
-        platform::ShowMessageBox(kAnotherInstanceText, platform::MB_OK | platform::MB_ICONINFORMATION);
+        platform::ShowNotice(kAnotherInstanceText);
         return false;
     }
     m_bStop = false;

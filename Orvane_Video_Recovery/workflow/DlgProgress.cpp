@@ -95,7 +95,7 @@ bool CDlgProgress::OnInitDialog() {
     try {
         m_worker = std::thread(&CDlgProgress::JobThreadProc, this);
     } catch (const std::system_error&) {
-        platform::ShowMessageBox(kWorkerNotStarted, platform::MB_OK | platform::MB_ICONINFORMATION);
+        platform::ShowNotice(kWorkerNotStarted);
         // Closed once the modal loop runs; there is no job that could close it.
         QMetaObject::invokeMethod(this, &CDlgProgress::EndAfterJob, Qt::QueuedConnection);
     }

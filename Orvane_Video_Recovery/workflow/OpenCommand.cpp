@@ -31,7 +31,7 @@ void COrvane_Video_RecoveryApp::OnOpenVideo() {
         m_strSourceExt = chosen->extension;
         if (!platform::FileExists(m_strSourcePath)) {
             m_strSourcePath = trimBlanks(m_strSourcePath);
-            platform::ShowMessageBox(m_strSourcePath + kFileDoesNotExistText, platform::MB_OK | platform::MB_ICONINFORMATION);
+            platform::ShowNotice(m_strSourcePath + kFileDoesNotExistText);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "workflow/PathRules.h"
 #include "platform/FileSystem.h"
 #include "platform/Guid.h"
+#include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 
 namespace {
@@ -29,3 +30,10 @@ QString GetToolPath(const QString& fileName) {
 }
 
 QString ToolFileName(const QString& toolName) { return toolName + platform::ExecutableSuffix(); }
+
+bool RequireTool(const QString& toolName, unsigned style) {
+    const QString tool = GetToolPath(ToolFileName(toolName));
+    if (platform::FileExists(tool)) return true;
+    platform::ShowMessageBox(tool + QStringLiteral(" not found.\nPlease check whether software is properly installed."), style);
+    return false;
+}

@@ -1,17 +1,13 @@
 // The save page's Preview: plays the source in the preview player and waits until it is closed.
 #include "pages/SaveOptionView.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/PathRules.h"
 
 void CSaveOptionView::OnPreview() {
+    if (!RequireTool(QStringLiteral("ZMTP"), platform::MB_OK | platform::MB_ICONINFORMATION)) return;
     const QString player = GetToolPath(ToolFileName(QStringLiteral("ZMTP")));
-    if (!platform::FileExists(player)) {
-        platform::ShowMessageBox(player + kToolNotFoundText, platform::MB_OK | platform::MB_ICONINFORMATION);
-        return;
-    }
     // The player reads the path from element 0 of its argument vector. The window waits here, on
     // purpose, until the player has exited; a player that cannot start is not reported.
     platform::StartProgramAndWait(player, {GetApp()->m_strSourcePath.trimmed()});

@@ -17,20 +17,14 @@ const QString kTempNotCreatedText = QStringLiteral(" could not be created.\nPlea
 const QString kTempNotWrittenText = QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full.");
 
 constexpr std::size_t kStreamBufferSize = 1024 * 1024;
-
-void notify(const QString& text) { platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONINFORMATION); }
 }  // namespace
 
 void COrvane_Video_RecoveryApp::OnRepair() {
     if (m_strSourcePath.isEmpty()) {
-        notify(kNoSourceText);
+        platform::ShowNotice(kNoSourceText);
         return;
     }
-    const QString engine = GetToolPath(ToolFileName(QStringLiteral("ZMTE")));
-    if (!platform::FileExists(engine)) {
-        notify(engine + kToolNotFoundText);
-        return;
-    }
+    if (!RequireTool(QStringLiteral("ZMTE"), platform::MB_OK | platform::MB_ICONINFORMATION)) return;
 
     {
         CDlgProgress dialog;
@@ -60,12 +54,12 @@ void COrvane_Video_RecoveryApp::RunRepairJob() {
     std::vector<char> sourceBuffer(kStreamBufferSize), temporaryBuffer(kStreamBufferSize);
     platform::FilePtr source = platform::OpenFileExclusive(m_strSourcePath, "rb");
     if (!source) {
-        notify(m_strSourcePath + kSourceNotOpenedText);
+        platform::ShowNotice(m_strSourcePath + kSourceNotOpenedText);
         return;
     }
     platform::FilePtr temporary = platform::OpenFileExclusive(m_strTempFilePath, "wb");
     if (!temporary) {
-        notify(m_strTempFilePath + kTempNotCreatedText);
+        platform::ShowNotice(m_strTempFilePath + kTempNotCreatedText);
         return;
     }
     std::setvbuf(source.get(), sourceBuffer.data(), _IOFBF, sourceBuffer.size());
@@ -79,11 +73,11 @@ void COrvane_Video_RecoveryApp::RunRepairJob() {
 
     platform::DeleteFile(m_strTempFilePath);
     if (outcome == CopyOutcome::ReadFailed) {
-        notify(m_strSourcePath + kSourceNotReadText);
+        platform::ShowNotice(m_strSourcePath + kSourceNotReadText);
         return;
     }
     if (outcome == CopyOutcome::WriteFailed || !temporaryComplete) {
-        notify(m_strTempFilePath + kTempNotWrittenText);
+        platform::ShowNotice(m_strTempFilePath + kTempNotWrittenText);
         return;
     }
     ReportProgress(100);

@@ -17,8 +17,6 @@ const QString kReplaceQuestion = QStringLiteral(" already exists.\nDo you want t
 const QString kNoDestinationText = QStringLiteral("Please provide path to save the output file.");
 const QString kSavedText = QStringLiteral("File Saved Successfully.");
 const QString kNotSavedText = QStringLiteral("The repaired video file could not be saved to ");
-
-void notify(const QString& text) { platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONINFORMATION); }
 }  // namespace
 
 void CSaveOptionView::OnBrowse() {
@@ -41,7 +39,7 @@ void CSaveOptionView::OnBrowse() {
 void CSaveOptionView::OnSave() {
     m_bSaveResult = 0;
     if (m_editDest->text().isEmpty()) {
-        notify(kNoDestinationText);
+        platform::ShowNotice(kNoDestinationText);
         return;
     }
     {
@@ -49,7 +47,7 @@ void CSaveOptionView::OnSave() {
         dialog.m_bSaveMode = true;
         dialog.DoModal();
     }
-    if (m_bSaveResult) notify(kSavedText);
+    if (m_bSaveResult) platform::ShowNotice(kSavedText);
 }
 
 void CSaveOptionView::RunSaveJob() {
@@ -58,18 +56,13 @@ void CSaveOptionView::RunSaveJob() {
     QString output;
     platform::CallOnUiThread([this, &output] { output = m_editDest->text(); });
 
-    const QString player = GetToolPath(ToolFileName(QStringLiteral("ZMTS")));
-    const QString decoder = GetToolPath(ToolFileName(QStringLiteral("ZMTD")));
-    for (const QString& tool : {player, decoder}) {
-        if (!platform::FileExists(tool)) {
-            platform::ShowMessageBox(tool + kToolNotFoundText, platform::MB_OK | platform::MB_ICONWARNING);
-            return;
-        }
-    }
+    // The player is asked for first; when both are missing only its message is shown.
+    for (const QString& tool : {QStringLiteral("ZMTS"), QStringLiteral("ZMTD")})
+        if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONWARNING)) return;
 
     app->m_pProgressDlg->SetProgressPos(40);
     m_bSaveResult = SafeFileCopy(app->m_strSourcePath, output) ? 1 : 0;
-    if (!m_bSaveResult) notify(kNotSavedText + output + QLatin1Char('.'));
+    if (!m_bSaveResult) platform::ShowNotice(kNotSavedText + output + QLatin1Char('.'));
     app->m_pProgressDlg->SetProgressPos(100);
 }
 

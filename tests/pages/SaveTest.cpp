@@ -194,7 +194,7 @@ TEST_F(SaveTest, AMissingPlayerOrDecoderIsWarnedAboutWhileTheDialogIsOpenAndNoth
 
         const auto& shown = boxes.shown;
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, GetToolPath(test.reported) + kToolNotFoundText);
+        EXPECT_EQ(shown[0].text, GetToolPath(test.reported) + QStringLiteral(" not found.\nPlease check whether software is properly installed."));
         EXPECT_EQ(shown[0].style, MB_OK | MB_ICONWARNING);
         EXPECT_TRUE(shown[0].dialogOpen);
         EXPECT_EQ(Page()->m_bSaveResult, 0);
