@@ -31,8 +31,8 @@ WizardProcess::WizardProcess(const std::filesystem::path& home, const std::strin
     launch.argv = {launch.executable};
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
     launch.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", m_answers.string()},
-                     {"TMPDIR", (home / "tmp").string()},
-                     {"XDG_CONFIG_HOME", (home / "config").string()}};
+                       {"TMPDIR", (home / "tmp").string()},
+                       {"XDG_CONFIG_HOME", (home / "config").string()}};
     launch.removeEnv = {"QT_QPA_PLATFORM"};
     m_process = std::make_unique<testsupport::RunningProcess>(launch);
 }

@@ -144,6 +144,15 @@ std::string builtProgram(const std::string& name) {
     return std::string(ORVANE_BIN_DIR) + "/" + name;
 }
 
+ProcessLaunch builtProgramLaunch(const std::string& name, std::vector<std::string> argv,
+                                 const std::string& workingDirectory) {
+    ProcessLaunch launch;
+    launch.executable = builtProgram(name);
+    launch.argv = std::move(argv);
+    launch.workingDirectory = workingDirectory;
+    return launch;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

@@ -56,6 +56,10 @@ ProcessResult runProcess(const ProcessLaunch& launch, std::chrono::milliseconds 
 // Path of a program built into the shared output folder (build/bin).
 std::string builtProgram(const std::string& name);
 
+// That built program with exactly `argv` as its argument vector, started in `workingDirectory`.
+ProcessLaunch builtProgramLaunch(const std::string& name, std::vector<std::string> argv,
+                                 const std::string& workingDirectory);
+
 // Polls `condition` every few milliseconds until it holds or `limit` passes; true when it held.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 

@@ -9,19 +9,11 @@
 namespace enginedecoder {
 
 testsupport::ProcessResult runEngine(const std::filesystem::path& workingDirectory, const std::vector<std::string>& argv) {
-    testsupport::ProcessLaunch launch;
-    launch.executable = testsupport::builtProgram("ZMTE");
-    launch.argv = argv;
-    launch.workingDirectory = workingDirectory.string();
-    return testsupport::runProcess(launch);
+    return testsupport::runProcess(testsupport::builtProgramLaunch("ZMTE", argv, workingDirectory.string()));
 }
 
 testsupport::ProcessResult runDecoder(const std::filesystem::path& workingDirectory) {
-    testsupport::ProcessLaunch launch;
-    launch.executable = testsupport::builtProgram("ZMTD");
-    launch.argv = {"ZMTD"};
-    launch.workingDirectory = workingDirectory.string();
-    return testsupport::runProcess(launch);
+    return testsupport::runProcess(testsupport::builtProgramLaunch("ZMTD", {"ZMTD"}, workingDirectory.string()));
 }
 
 void makeVideo(const std::filesystem::path& output, const std::string& source,

@@ -2,12 +2,9 @@
 
 namespace players {
 
-testsupport::ProcessLaunch playerSpec(const std::string& tool, std::vector<std::string> argv,
-                                    const std::filesystem::path& workingDirectory) {
-    testsupport::ProcessLaunch launch;
-    launch.executable = testsupport::builtProgram(tool);
-    launch.argv = std::move(argv);
-    launch.workingDirectory = workingDirectory.string();
+testsupport::ProcessLaunch playerLaunch(const std::string& tool, std::vector<std::string> argv,
+                                        const std::filesystem::path& workingDirectory) {
+    testsupport::ProcessLaunch launch = testsupport::builtProgramLaunch(tool, std::move(argv), workingDirectory.string());
     // x11 so SDL cannot fall back to a driver that shows nothing; dummy audio so the audio
     // subsystem starts without a sound card.
     launch.extraEnv = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};

@@ -20,8 +20,8 @@ inline constexpr auto kExitLimit = 30s;
 
 // The built `tool` with the argument vector `argv` (element 0 included), started in
 // `workingDirectory`, with SDL on the X display and audio on SDL's dummy driver.
-testsupport::ProcessLaunch playerSpec(const std::string& tool, std::vector<std::string> argv,
-                                    const std::filesystem::path& workingDirectory);
+testsupport::ProcessLaunch playerLaunch(const std::string& tool, std::vector<std::string> argv,
+                                        const std::filesystem::path& workingDirectory);
 
 enum class Colour { Other, Red, Green, Blue };
 Colour classify(std::uint32_t rgb);

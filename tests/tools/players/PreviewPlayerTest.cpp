@@ -61,7 +61,7 @@ protected:
         testsupport::runFfmpeg(arguments + std::vector<std::string>{path});
         return path;
     }
-    testsupport::ProcessLaunch player(const std::vector<std::string>& argv) { return playerSpec("ZMTP", argv, dir.path()); }
+    testsupport::ProcessLaunch player(const std::vector<std::string>& argv) { return playerLaunch("ZMTP", argv, dir.path()); }
 
     // Starts the player on a clip whose every frame differs from the one before, and waits
     // until its window shows it playing.

@@ -78,7 +78,7 @@ TEST_F(RawYuvPlayerTest, LoopsOverTheWholeFramesInOrderUntilTheWindowIsClosed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::writeFile(dir / "output.yuv", c.file);
-        testsupport::RunningProcess player(playerSpec("ZMTS", {"ZMTS"}, dir.path()));
+        testsupport::RunningProcess player(playerLaunch("ZMTS", {"ZMTS"}, dir.path()));
         const std::optional<Window> window = x.waitForWindow(kTitle, kWindowLimit);
         ASSERT_TRUE(window) << "no window titled " << kTitle;
         const std::optional<Geometry> size = x.geometry(*window);
@@ -125,7 +125,7 @@ TEST_F(RawYuvPlayerTest, InputThatCannotBeOpenedForUpdateEndsWithMinusOneAfterTh
         }
         const int windowsBefore = x.windowsCreated();
         const testsupport::ProcessResult result =
-            testsupport::runProcess(withoutOverridingFileModes(playerSpec("ZMTS", {"ZMTS"}, dir.path())), kExitLimit);
+            testsupport::runProcess(withoutOverridingFileModes(playerLaunch("ZMTS", {"ZMTS"}, dir.path())), kExitLimit);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 255) << result.out << result.err;
         EXPECT_EQ(result.out, "") << "the file is refused silently";
@@ -147,7 +147,7 @@ TEST_F(RawYuvPlayerTest, StartFailuresPrintTheirMessageAndEndWithMinusOne) {
     testsupport::writeFile(dir / "output.yuv", solidFrame(Colour::Red));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.videoDriver);
-        testsupport::ProcessLaunch launch = playerSpec("ZMTS", {"ZMTS"}, dir.path());
+        testsupport::ProcessLaunch launch = playerLaunch("ZMTS", {"ZMTS"}, dir.path());
         launch.extraEnv.emplace_back("SDL_VIDEODRIVER", c.videoDriver);
         const testsupport::ProcessResult result = testsupport::runProcess(launch, kExitLimit);
         ASSERT_FALSE(result.timedOut);
