@@ -47,6 +47,11 @@ int RunHevcDecoder() {
 
     const media::FilePtr input = media::openFile("input.hevc", "rb");
     if (!input) return fail("Could not open input stream\n");
+    // A read error is no end of the input. Opening succeeds on a folder, for one; only the
+    // first read tells, and it comes before the output is made, as for a missing input.
+    const auto readChunk = [&] { return std::fread(chunk.data(), 1, kChunkSize, input.get()); };
+    size_t bytesRead = readChunk();
+    if (std::ferror(input.get())) return fail("Could not open input stream\n");
     media::FrameStreamWriter output("output.yuv", "wb");
     if (!output.isOpen()) return fail("Could not open output YUV file\n");
 
@@ -92,9 +97,7 @@ int RunHevcDecoder() {
                                 AV_NOPTS_VALUE, AV_NOPTS_VALUE, AV_NOPTS_VALUE);
     };
 
-    for (;;) {
-        const size_t bytesRead = std::fread(chunk.data(), 1, kChunkSize, input.get());
-        if (bytesRead == 0) break;
+    for (; bytesRead > 0; bytesRead = readChunk()) {
         const std::uint8_t* position = chunk.data();
         int bytesLeft = static_cast<int>(bytesRead);
         while (bytesLeft > 0) {
@@ -106,6 +109,7 @@ int RunHevcDecoder() {
             if (!outcome.ok()) return failureStatus(outcome);
         }
     }
+    if (std::ferror(input.get())) return fail("Could not read input stream\n");
 
     // The parser hands out a packet only once the next one begins: empty it, or the stream's
     // last picture would be lost.

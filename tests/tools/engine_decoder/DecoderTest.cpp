@@ -153,12 +153,20 @@ TEST(Decoder, EmptyInputIsASuccessWithNothingWritten) {
     EXPECT_EQ(fs::file_size(dir / "output.yuv"), 0u);
 }
 
-TEST(Decoder, MissingInputFailsBeforeTheOutputIsMade) {
-    TempDir dir;
-    const auto result = runDecoder(dir.path());
-    EXPECT_EQ(result.exitCode, kFailureStatus);
-    EXPECT_EQ(result.out, "Could not open input stream\n");
-    EXPECT_FALSE(fs::exists(dir / "output.yuv"));
+TEST(Decoder, InputThatCannotBeOpenedOrReadFailsBeforeTheOutputIsMade) {
+    struct Case {
+        const char* what;
+        bool folder;  // a folder opens, but its first read fails
+    };
+    for (const Case c : {Case{"missing", false}, Case{"a folder", true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.folder) fs::create_directory(dir / "input.hevc");
+        const auto result = runDecoder(dir.path());
+        EXPECT_EQ(result.exitCode, kFailureStatus);
+        EXPECT_EQ(result.out, "Could not open input stream\n");
+        EXPECT_FALSE(fs::exists(dir / "output.yuv"));
+    }
 }
 
 TEST(Decoder, DamagedStreamEndsWithTheDecodersError) {
