@@ -7,6 +7,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/ProgramPaths.h"
 #include "platform/ScriptedResponses.h"
+#include "shell/ShellWindows.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QApplication>
@@ -34,7 +35,8 @@ int main(int argc, char* argv[]) {
     platform::SetProgramFilePathForTesting(programFolder.filePath(QStringLiteral("orvane-video-repair")));
     platform::ScriptedMessageBoxes boxes;
 
-    COrvane_Video_RecoveryApp app;
+    ShellWindows windows;
+    COrvane_Video_RecoveryApp app(windows);
     if (!app.InitInstance()) return 1;
     app.m_strSourcePath = source;
     app.m_strSourceExt = platform::FileExtensionOf(source);
@@ -43,9 +45,10 @@ int main(int argc, char* argv[]) {
         app.OnRepair();
         copied = app.m_bRepairResult != 0;
     } else {
-        app.m_pSaveView->m_editDest->setText(QString::fromLocal8Bit(argv[3]));
-        app.m_pSaveView->OnSave();
-        copied = app.m_pSaveView->m_bSaveResult != 0;
+        auto* savePage = static_cast<CSaveOptionView*>(app.m_pSaveView);  // the shell made it
+        savePage->m_editDest->setText(QString::fromLocal8Bit(argv[3]));
+        savePage->OnSave();
+        copied = savePage->m_bSaveResult != 0;
     }
     for (const QString& text : boxes.Texts())
         if (!copied) std::fprintf(stderr, "%s\n", qPrintable(text));

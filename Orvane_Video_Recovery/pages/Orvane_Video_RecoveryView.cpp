@@ -3,9 +3,9 @@
 #include "pages/PageParts.h"
 #include "platform/Fonts.h"
 #include "resources/ResourceIds.h"
-#include "shell/ContextMenuManager.h"
-#include "shell/MainFrm.h"
+#include "workflow/ContextMenuManager.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/WizardFrame.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>

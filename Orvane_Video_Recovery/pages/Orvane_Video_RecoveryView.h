@@ -1,17 +1,18 @@
 #pragma once
 #include "controls/ToolButton.h"
 #include "platform/View.h"
+#include "workflow/WizardPages.h"
 
 #include <QLabel>
 
 // The repair page: the first wizard page, where the source video is chosen and repaired.
-class COrvane_Video_RecoveryView : public CView {
+class COrvane_Video_RecoveryView : public CView, public RepairPage {
     Q_OBJECT
 public:
     explicit COrvane_Video_RecoveryView(QWidget* parent = nullptr);
 
     // Shows that `path` has been chosen as the source: the check-mark button and the path.
-    void ShowSource(const QString& path);
+    void ShowSource(const QString& path) override;
 
     QLabel* m_staticPath;
     CToolButton* m_btnAddFile;

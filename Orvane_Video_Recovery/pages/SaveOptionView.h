@@ -2,25 +2,26 @@
 #include "controls/CustomEdit.h"
 #include "controls/ToolButton.h"
 #include "platform/View.h"
+#include "workflow/WizardPages.h"
 
 #include <QLabel>
 #include <QString>
 
 // The save page: the second wizard page, shown after a completed repair. Its buttons choose the
 // destination (Browse), save, preview the source and go back to the repair page.
-class CSaveOptionView : public CView {
+class CSaveOptionView : public CView, public SavePage {
     Q_OBJECT
 public:
     explicit CSaveOptionView(QWidget* parent = nullptr);
 
     // Commands of the page's buttons (Save also serves the menu's Save).
     void OnBrowse();
-    void OnSave();
+    void OnSave() override;
     void OnBack();
     void OnPreview();
 
     // The save job, run on the progress dialog's worker thread.
-    void RunSaveJob();
+    void RunSaveJob() override;
 
     QString m_strDestPath;
     CToolButton* m_btnBrowse = nullptr;

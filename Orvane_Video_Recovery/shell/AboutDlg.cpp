@@ -6,7 +6,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/Fonts.h"
 #include "resources/ResourceIds.h"
-#include "shell/InstallationSettings.h"
+#include "workflow/InstallationSettings.h"
 
 #include <QKeyEvent>
 #include <QPainter>

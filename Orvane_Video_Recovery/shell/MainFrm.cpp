@@ -8,9 +8,9 @@
 #include "platform/MessageBox.h"
 #include "platform/View.h"
 #include "resources/ResourceIds.h"
-#include "shell/FrameResources.h"
-#include "shell/InstallationSettings.h"
 #include "shell/StatusBarLink.h"
+#include "workflow/FrameResources.h"
+#include "workflow/InstallationSettings.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/Orvane_Video_RecoveryDoc.h"
 
@@ -57,7 +57,7 @@ protected:
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : WizardFrame(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_wndMenuBar(new QMenuBar(this)),
       m_wndStatusBar(new QStatusBar(this)),

@@ -1,7 +1,5 @@
 #pragma once
-#include "platform/CommandTarget.h"
-
-#include <QMainWindow>
+#include "workflow/WizardFrame.h"
 
 class CView;
 class QMenuBar;
@@ -10,26 +8,26 @@ class QStatusBar;
 // The program's one top-level window: menu bar, the current wizard page, status bar. It has a
 // fixed outer size, asks before the program is closed and enables the File commands by the
 // wizard's current page.
-class CMainFrame : public QMainWindow, public platform::CommandTarget {
+class CMainFrame : public WizardFrame {
     Q_OBJECT
 public:
     CMainFrame();
     ~CMainFrame() override;
 
     // The area between the bars; the pages are its children.
-    QWidget* ClientArea() const { return m_clientArea; }
+    QWidget* ClientArea() const override { return m_clientArea; }
 
-    CView* GetActiveView() const { return m_pActiveView; }
-    void SetActiveView(CView* view);
+    CView* GetActiveView() const override { return m_pActiveView; }
+    void SetActiveView(CView* view) override;
 
     // Gives the child carrying the first pane id the whole client area.
-    void RecalcLayout();
+    void RecalcLayout() override;
 
     // The targets a command is offered to: the active page, the document, this frame, the application.
-    platform::CommandChain CommandChain() const;
+    platform::CommandChain CommandChain() const override;
 
     // Centres the frame on its screen.
-    void CenterWindow();
+    void CenterWindow() override;
 
     // Command 326, the status bar's hyperlink: the product's home page.
     void OnHomepageLink();

@@ -1,6 +1,7 @@
 #include "platform/SingleInstanceGuard.h"
-#include "shell/InstanceGuard.h"
 #include "shell/ScriptedAnswersFile.h"
+#include "shell/ShellWindows.h"
+#include "workflow/InstanceGuard.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QApplication>
@@ -12,7 +13,8 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     const auto scripted = ScriptedAnswersFile::FromEnvironment();
-    COrvane_Video_RecoveryApp app;
+    ShellWindows windows;
+    COrvane_Video_RecoveryApp app(windows);
     if (!app.InitInstance()) return 0;
     return QApplication::exec();
 }

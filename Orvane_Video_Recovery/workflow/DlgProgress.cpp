@@ -1,13 +1,13 @@
 #include "workflow/DlgProgress.h"
-#include "pages/SaveOptionView.h"
 #include "platform/ControlIds.h"
 #include "platform/DialogUnits.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "resources/ResourceIds.h"
-#include "shell/MainFrm.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/WizardFrame.h"
+#include "workflow/WizardPages.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

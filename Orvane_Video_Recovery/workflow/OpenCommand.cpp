@@ -1,10 +1,10 @@
 // The Open command: selecting the source video.
-#include "pages/Orvane_Video_RecoveryView.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
-#include "shell/MainFrm.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/WizardFrame.h"
+#include "workflow/WizardPages.h"
 
 namespace {
 // The m4v entry reads "*.m4v" so that m4v files are offered like the others.

@@ -1,10 +1,10 @@
 #include "workflow/Orvane_Video_RecoveryApp.h"
-#include "pages/SaveOptionView.h"
 #include "platform/ControlIds.h"
 #include "platform/View.h"
 #include "resources/ResourceIds.h"
-#include "shell/MainFrm.h"
 #include "workflow/Orvane_Video_RecoveryDoc.h"
+#include "workflow/WizardFrame.h"
+#include "workflow/WizardPages.h"
 
 namespace {
 COrvane_Video_RecoveryApp* g_liveApp = nullptr;
@@ -12,7 +12,7 @@ COrvane_Video_RecoveryApp* g_liveApp = nullptr;
 
 COrvane_Video_RecoveryApp* GetApp() { return g_liveApp; }
 
-COrvane_Video_RecoveryApp::COrvane_Video_RecoveryApp() {
+COrvane_Video_RecoveryApp::COrvane_Video_RecoveryApp(WizardWindows& windows) : m_windows(windows) {
     g_liveApp = this;
     OnCommand(ids::ID_FILE_OPEN, [this] { OnOpenVideo(); });
     OnCommand(ids::ID_FILE_REPAIR, [this] { OnRepair(); });

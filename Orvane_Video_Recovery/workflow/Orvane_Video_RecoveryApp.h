@@ -8,18 +8,20 @@
 #include <memory>
 
 class CDlgProgress;
-class CMainFrame;
 class COrvane_Video_RecoveryDoc;
-class COrvane_Video_RecoveryView;
-class CSaveOptionView;
 class CView;
+class RepairPage;
+class SavePage;
+class WizardFrame;
+class WizardWindows;
 
 // The one application object: it holds the wizard's whole workflow state and handles the
-// application-level commands.
+// application-level commands. The concrete frame and pages come from `windows`, which the shell
+// provides.
 class COrvane_Video_RecoveryApp : public QObject, public platform::CommandTarget {
     Q_OBJECT
 public:
-    COrvane_Video_RecoveryApp();
+    explicit COrvane_Video_RecoveryApp(WizardWindows& windows);
     ~COrvane_Video_RecoveryApp() override;
 
     // Start-up: document, frame and both pages. False ends the program at once.
@@ -38,7 +40,7 @@ public:
     CView* SwitchPage(int index);
 
     // The main frame (owned by this object) and the document.
-    CMainFrame* m_pMainWnd = nullptr;
+    WizardFrame* m_pMainWnd = nullptr;
     COrvane_Video_RecoveryDoc* Document() const { return m_pDocument.get(); }
 
     // Workflow state.
@@ -48,8 +50,8 @@ public:
     std::atomic<bool> m_bStop{false};
     QString m_strSourcePath;
     QString m_strSourceExt;
-    CSaveOptionView* m_pSaveView = nullptr;
-    COrvane_Video_RecoveryView* m_pRepairView = nullptr;
+    SavePage* m_pSaveView = nullptr;
+    RepairPage* m_pRepairView = nullptr;
     std::array<CView*, 2> m_pPages{};
     // Nonzero when the last repair job copied the whole source; 0 before each job and after a failure.
     int m_bRepairResult = 0;
@@ -57,8 +59,9 @@ public:
 private:
     void ReportProgress(int position);
 
+    WizardWindows& m_windows;
     std::unique_ptr<COrvane_Video_RecoveryDoc> m_pDocument;
-    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<WizardFrame> m_pMainFrame;
 };
 
 // The live application object (null when there is none).

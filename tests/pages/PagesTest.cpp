@@ -8,7 +8,7 @@
 #include "platform/ControlIds.h"
 #include "platform/Fonts.h"
 #include "resources/ResourceIds.h"
-#include "shell/MainFrm.h"
+#include "workflow/WizardFrame.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -23,8 +23,8 @@ using platform::FindChildById;
 
 class PagesTest : public WizardTest {
 protected:
-    COrvane_Video_RecoveryView* RepairPage() const { return m_app->m_pRepairView; }
-    CSaveOptionView* SavePage() const { return m_app->m_pSaveView; }
+    COrvane_Video_RecoveryView* RepairPage() const { return RepairView(); }
+    CSaveOptionView* SavePage() const { return SaveView(); }
     void ShowSavePage() {
         m_app->m_bRepairPageActive = 0;
         m_app->SwitchPage(1);

@@ -56,7 +56,7 @@ TEST_F(PreviewTest, ThePlayerGetsTheTrimmedSourcePathAsItsWholeArgumentVector) {
     for (const PathCase& path : cases) {
         std::filesystem::remove(Record());
         m_app->m_strSourcePath = path.source;
-        m_app->m_pSaveView->OnPreview();
+        SaveView()->OnPreview();
         EXPECT_EQ(PlayerArguments(), std::vector<std::string>{path.received});
         EXPECT_EQ(m_app->m_strSourcePath, path.source);  // the selection itself is untouched
     }
@@ -65,7 +65,7 @@ TEST_F(PreviewTest, ThePlayerGetsTheTrimmedSourcePathAsItsWholeArgumentVector) {
 
 TEST_F(PreviewTest, AMissingPlayerIsReportedAndNothingStarts) {
     m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
-    m_app->m_pSaveView->OnPreview();
+    SaveView()->OnPreview();
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, GetToolPath(QStringLiteral("ZMTP")) + QStringLiteral(" not found.\nPlease check whether software is properly installed."));
     EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
@@ -91,7 +91,7 @@ TEST_F(PreviewTest, PreviewReturnsOnlyAfterThePlayerHasEnded) {
             close(fd);
         }
     });
-    m_app->m_pSaveView->OnPreview();
+    SaveView()->OnPreview();
     previewReturned = true;
     releaser.join();
     EXPECT_TRUE(runningWhilePreviewWaited);

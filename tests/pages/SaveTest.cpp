@@ -4,9 +4,9 @@
 #include "platform/CommandTarget.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
-#include "shell/MainFrm.h"
 #include "workflow/DlgProgress.h"
 #include "workflow/PathRules.h"
+#include "workflow/WizardFrame.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,7 @@ protected:
         m_app->m_bRepairPageActive = 0;
         m_app->SwitchPage(1);
     }
-    CSaveOptionView* Page() const { return m_app->m_pSaveView; }
+    CSaveOptionView* Page() const { return SaveView(); }
     QString Box() const { return Page()->m_editDest->text(); }
     QString OutFolder() const { return QString::fromStdString((m_dir / "out").string()); }
     QStringList FilesInOutFolder() const { return QDir(OutFolder()).entryList(QDir::Files | QDir::Hidden); }
@@ -223,6 +223,16 @@ TEST_F(SaveTest, SaveCopiesTheSourceExactlyAndSavingAgainReplacesTheCopy) {
     EXPECT_EQ(m_boxes->Texts(), (QStringList{kSaved, kSaved}));
     EXPECT_EQ(FilesInOutFolder(), QStringList{QStringLiteral("clip_(recovered).mp4")});
     EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[1]);  // the wizard stays
+}
+
+TEST_F(SaveTest, BackReturnsToTheRepairPageAndEmptiesTheDestination) {
+    m_app->m_bRepairPageActive = 0;
+    m_app->SwitchPage(1);
+    Page()->m_editDest->setText(QStringLiteral("/somewhere/clip_(recovered).mp4"));
+    Page()->OnBack();
+    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
+    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[0]);
+    EXPECT_TRUE(Page()->m_editDest->text().isEmpty());
 }
 
 class FailedSaveTest : public SaveTest {

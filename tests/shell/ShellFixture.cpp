@@ -26,6 +26,9 @@ void ShellTest::TearDown() {
     platform::SetBeeper({});
 }
 
+// The shell made the frame from this class.
+CMainFrame* ShellTest::Frame() const { return static_cast<CMainFrame*>(m_app->m_pMainWnd); }
+
 QAction* ShellTest::MenuItem(int command) const {
     for (QAction* popupAction : Frame()->m_wndMenuBar->actions()) {
         QMenu* popup = popupAction->menu();

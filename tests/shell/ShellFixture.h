@@ -15,7 +15,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    CMainFrame* Frame() const { return m_app->m_pMainWnd; }
+    CMainFrame* Frame() const;
 
     // The menu bar's item for `command`, with its enabling brought up to date as when its menu opens.
     QAction* MenuItem(int command) const;

@@ -7,13 +7,14 @@
 #include "platform/ScriptedResponses.h"
 #include "platform/SingleInstanceGuard.h"
 #include "resources/ResourceIds.h"
-#include "shell/ContextMenuManager.h"
-#include "shell/InstallationSettings.h"
-#include "shell/InstanceGuard.h"
 #include "shell/MainFrm.h"
-#include "shell/RecentFileList.h"
 #include "shell/ScriptedAnswersFile.h"
+#include "shell/ShellWindows.h"
+#include "workflow/ContextMenuManager.h"
+#include "workflow/InstallationSettings.h"
+#include "workflow/InstanceGuard.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/RecentFileList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +41,8 @@ TEST(StartupTest, SecondInstanceShowsTheMessageAndNoWindow) {
         return platform::IDOK;
     });
     SetInstanceGuard(&second);
-    COrvane_Video_RecoveryApp app;
+    ShellWindows windows;
+    COrvane_Video_RecoveryApp app(windows);
     const bool running = app.InitInstance();
     SetInstanceGuard(nullptr);
     platform::SetMessageBoxResponder({});

@@ -1,10 +1,9 @@
 #include "FileSizeLimit.h"
 #include "WizardFixture.h"
-#include "pages/SaveOptionView.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
-#include "shell/MainFrm.h"
 #include "workflow/DlgProgress.h"
+#include "workflow/WizardFrame.h"
 
 #include <QFileInfo>
 #include <filesystem>
@@ -80,7 +79,7 @@ TEST_F(RepairJobTest, EachRepairUsesANewTemporaryName) {
     SelectSource(MakeFile("clip.mov", "abc"));
     Repair();
     const QString first = m_app->m_strTempFilePath;
-    m_app->m_pSaveView->OnBack();
+    PressBack();
     Repair();
     EXPECT_NE(first, m_app->m_strTempFilePath);
     EXPECT_TRUE(OnSavePage());

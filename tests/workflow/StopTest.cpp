@@ -2,9 +2,9 @@
 // nothing depends on timing.
 #include "WizardFixture.h"
 #include "platform/MessageBox.h"
-#include "shell/MainFrm.h"
 #include "workflow/DlgProgress.h"
 #include "workflow/RepairCopy.h"
+#include "workflow/WizardFrame.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

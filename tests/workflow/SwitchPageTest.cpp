@@ -1,11 +1,8 @@
 #include "WizardFixture.h"
-#include "pages/SaveOptionView.h"
 #include "platform/ControlIds.h"
 #include "platform/View.h"
 #include "resources/ResourceIds.h"
-#include "shell/MainFrm.h"
-
-#include <QLineEdit>
+#include "workflow/WizardFrame.h"
 
 namespace {
 
@@ -54,16 +51,6 @@ TEST_F(SwitchPageTest, ThereAndBackAgainKeepsTheHiddenPageSize) {
     m_app->SwitchPage(1);
     EXPECT_EQ(ControlId(SavePage()), ids::AFX_IDW_PANE_FIRST);
     EXPECT_EQ(RepairPage()->size(), ClientSize());
-}
-
-TEST_F(SwitchPageTest, BackReturnsToTheRepairPageAndEmptiesTheDestination) {
-    m_app->m_bRepairPageActive = 0;
-    m_app->SwitchPage(1);
-    m_app->m_pSaveView->m_editDest->setText(QStringLiteral("/somewhere/clip_(recovered).mp4"));
-    m_app->m_pSaveView->OnBack();
-    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), RepairPage());
-    EXPECT_TRUE(m_app->m_pSaveView->m_editDest->text().isEmpty());
 }
 
 }  // namespace

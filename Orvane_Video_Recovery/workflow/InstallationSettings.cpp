@@ -1,4 +1,4 @@
-#include "shell/InstallationSettings.h"
+#include "workflow/InstallationSettings.h"
 #include "platform/ProgramPaths.h"
 #include "resources/InstallationDefaults.h"
 

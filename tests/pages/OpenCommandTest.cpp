@@ -12,7 +12,7 @@ using platform::MB_OK;
 
 class OpenCommandTest : public WizardTest {
 protected:
-    QString Label() const { return m_app->m_pRepairView->m_staticPath->text(); }
+    QString Label() const { return RepairView()->m_staticPath->text(); }
 };
 
 TEST_F(OpenCommandTest, OffersTheVideoFilterAndAcceptsAnyName) {

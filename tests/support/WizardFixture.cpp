@@ -1,6 +1,10 @@
 #include "WizardFixture.h"
+#include "pages/Orvane_Video_RecoveryView.h"
+#include "pages/SaveOptionView.h"
 #include "platform/ProgramPaths.h"
+#include "shell/ShellWindows.h"
 #include "workflow/DlgProgress.h"
+#include "workflow/WizardPages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,12 +16,14 @@ void WizardTest::SetUp() {
     platform::SetProgramFilePathForTesting(QString::fromStdString((m_dir / "bin" / "orvane-video-repair").string()));
     m_boxes = std::make_unique<platform::ScriptedMessageBoxes>();
     m_dialogs = std::make_unique<platform::ScriptedFileDialogs>();
-    m_app = std::make_unique<COrvane_Video_RecoveryApp>();
+    m_windows = std::make_unique<ShellWindows>();
+    m_app = std::make_unique<COrvane_Video_RecoveryApp>(*m_windows);
     ASSERT_TRUE(m_app->InitInstance());
 }
 
 void WizardTest::TearDown() {
     m_app.reset();
+    m_windows.reset();
     m_dialogs.reset();
     m_boxes.reset();
     platform::SetProgramFilePathForTesting(QString());
@@ -48,3 +54,10 @@ QStringList WizardTest::FilesLeftInProgramFolder() const {
     files.removeAll(QStringLiteral("ZMTP"));
     return files;
 }
+
+// The shell made the pages from these classes.
+COrvane_Video_RecoveryView* WizardTest::RepairView() const { return static_cast<COrvane_Video_RecoveryView*>(m_app->m_pRepairView); }
+
+CSaveOptionView* WizardTest::SaveView() const { return static_cast<CSaveOptionView*>(m_app->m_pSaveView); }
+
+void WizardTest::PressBack() const { SaveView()->OnBack(); }

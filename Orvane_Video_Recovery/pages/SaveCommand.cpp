@@ -5,11 +5,11 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "shell/MainFrm.h"
 #include "workflow/DlgProgress.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/PathRules.h"
 #include "workflow/SafeFileCopy.h"
+#include "workflow/WizardFrame.h"
 
 namespace {
 const QString kRecoveredSuffix = QStringLiteral("_(recovered)");

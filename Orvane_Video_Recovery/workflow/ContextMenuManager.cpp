@@ -1,6 +1,6 @@
-#include "shell/ContextMenuManager.h"
+#include "workflow/ContextMenuManager.h"
 #include "platform/CommandMenus.h"
-#include "shell/FrameResources.h"
+#include "workflow/FrameResources.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QMenu>

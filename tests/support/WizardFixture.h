@@ -1,14 +1,20 @@
 #pragma once
 // A started wizard in a folder of its own: the program "lives" in <temp>/bin, where the test
-// decides which companion tools exist, and every modal window is answered by a script.
+// decides which companion tools exist, and every modal window is answered by a script. The
+// wizard is put together by the shell, as the program does it; a test sees only the layers it
+// links besides this fixture.
 #include "TempDir.h"
 #include "platform/ScriptedResponses.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/WizardWindows.h"
 
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+class COrvane_Video_RecoveryView;
+class CSaveOptionView;
 
 class WizardTest : public ::testing::Test {
 protected:
@@ -25,7 +31,14 @@ protected:
     // Files left in the program's folder besides the stand-in tools.
     QStringList FilesLeftInProgramFolder() const;
 
+    // The two pages as what they are, for the tests of the pages.
+    COrvane_Video_RecoveryView* RepairView() const;
+    CSaveOptionView* SaveView() const;
+    // The save page's Back button, for tests that only go through the page.
+    void PressBack() const;
+
     testsupport::TempDir m_dir;
+    std::unique_ptr<WizardWindows> m_windows;
     std::unique_ptr<COrvane_Video_RecoveryApp> m_app;
     std::unique_ptr<platform::ScriptedMessageBoxes> m_boxes;
     std::unique_ptr<platform::ScriptedFileDialogs> m_dialogs;

@@ -1,4 +1,4 @@
-#include "shell/FrameResources.h"
+#include "workflow/FrameResources.h"
 #include "platform/CommandMenus.h"
 #include "resources/ResourceIds.h"
 

@@ -1,4 +1,4 @@
-#include "shell/RecentFileList.h"
+#include "workflow/RecentFileList.h"
 
 #include <QSettings>
 

@@ -1,16 +1,13 @@
 // The application's own commands: Help and About.
 #include "platform/AddressOpener.h"
-#include "shell/AboutDlg.h"
-#include "shell/InstallationSettings.h"
-#include "shell/MainFrm.h"
+#include "workflow/InstallationSettings.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/WizardFrame.h"
+#include "workflow/WizardWindows.h"
 
 void COrvane_Video_RecoveryApp::OnHelpCommand() {
     // Nothing is reported when no browser opens.
     platform::OpenAddress(LoadInstallationSettings().HowToUseAddress());
 }
 
-void COrvane_Video_RecoveryApp::OnAppAbout() {
-    CAboutDlg about(m_pMainWnd);
-    about.exec();
-}
+void COrvane_Video_RecoveryApp::OnAppAbout() { m_windows.ShowAboutBox(m_pMainWnd); }

@@ -1,18 +1,18 @@
 // Start-up of the windowed program: identity, the single-instance check, the profile settings,
 // the document, the frame and the two wizard pages.
-#include "pages/Orvane_Video_RecoveryView.h"
-#include "pages/SaveOptionView.h"
 #include "platform/ControlIds.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstanceGuard.h"
+#include "platform/View.h"
 #include "resources/ResourceIds.h"
-#include "shell/ContextMenuManager.h"
-#include "shell/InstanceGuard.h"
-#include "shell/MainFrm.h"
-#include "shell/RecentFileList.h"
+#include "workflow/ContextMenuManager.h"
+#include "workflow/InstanceGuard.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/Orvane_Video_RecoveryDoc.h"
+#include "workflow/RecentFileList.h"
+#include "workflow/WizardFrame.h"
+#include "workflow/WizardWindows.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -72,17 +72,17 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     }
 
     m_pDocument = std::make_unique<COrvane_Video_RecoveryDoc>();
-    m_pMainFrame = std::make_unique<CMainFrame>();
+    m_pMainFrame = m_windows.MakeFrame();
     m_pMainWnd = m_pMainFrame.get();
 
-    auto* repairPage = new COrvane_Video_RecoveryView(m_pMainWnd->ClientArea());
+    CView* repairPage = m_windows.MakeRepairPage(m_pMainWnd->ClientArea());
     platform::SetControlId(repairPage, ids::AFX_IDW_PANE_FIRST);
     m_pMainWnd->SetActiveView(repairPage);
     m_pMainWnd->show();
     if (document) recentFiles->Add(*document);
 
     m_pPages[0] = repairPage;
-    auto* savePage = new CSaveOptionView(m_pMainWnd->ClientArea());
+    CView* savePage = m_windows.MakeSavePage(m_pMainWnd->ClientArea());
     m_pPages[1] = savePage;
     platform::SetControlId(savePage, ids::AFX_IDW_PANE_SECOND);
     savePage->setGeometry(0, 0, 0, 0);

@@ -1,0 +1,23 @@
+#pragma once
+// The two wizard pages as the workflow sees them. The pages implement these and register
+// themselves with the application object when they are made.
+#include <QString>
+
+class RepairPage {
+public:
+    virtual ~RepairPage() = default;
+
+    // Shows that `path` has been chosen as the source.
+    virtual void ShowSource(const QString& path) = 0;
+};
+
+class SavePage {
+public:
+    virtual ~SavePage() = default;
+
+    // The menu's Save: the same as the page's Save button.
+    virtual void OnSave() = 0;
+
+    // The save job, run on the progress dialog's worker thread.
+    virtual void RunSaveJob() = 0;
+};
