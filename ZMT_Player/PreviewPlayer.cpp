@@ -4,6 +4,7 @@
 #include "RefreshClock.h"
 #include "SdlHandles.h"
 #include "ShowFrame.h"
+#include "WindowSystemErrors.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ int RunPreviewPlayer(const char* inputPath) {
     const int width = feed->width();
     const int height = feed->height();
 
+    media::sdl::endOnWindowSystemErrors();
     // Audio too, although nothing is played: a machine that cannot start it fails here.
     const media::sdl::Session sdl(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO);
     if (!sdl.started()) return kFailure;

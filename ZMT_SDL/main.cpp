@@ -3,6 +3,7 @@
 #include "RefreshClock.h"
 #include "SdlHandles.h"
 #include "ShowFrame.h"
+#include "WindowSystemErrors.h"
 
 #include <SDL.h>
 
@@ -33,6 +34,7 @@ void readNextFrame(std::FILE* input, std::vector<unsigned char>& frame) {
 
 // SDL.h turns this into SDL_main where SDL's main-entry layer needs it.
 int main(int, char*[]) {
+    media::sdl::endOnWindowSystemErrors();
     media::sdl::Session sdl(SDL_INIT_VIDEO);
     if (!sdl.started()) {
         std::printf("Could not initialize SDL - %s\n", SDL_GetError());

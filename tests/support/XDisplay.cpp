@@ -140,6 +140,11 @@ void XDisplay::requestClose(Window window) {
     XFlush(display_);
 }
 
+void XDisplay::destroy(Window window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
 void XDisplay::pressKey(Window window, const char* key, int presses) {
     XEvent event{};
     event.xkey.display = display_;

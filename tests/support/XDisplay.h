@@ -49,6 +49,8 @@ public:
 
     // What a window manager sends when the user closes the window (WM_DELETE_WINDOW).
     void requestClose(Window window);
+    // What another client can do behind the owner's back (as `xdotool windowclose` does).
+    void destroy(Window window);
     // Key events for `key` sent to the window: `presses` key-downs in a row (the later ones are
     // what the keyboard's auto-repeat delivers while the key is held), then one key-up.
     void pressKey(Window window, const char* key, int presses = 1);

@@ -1,5 +1,9 @@
 #include "PlayerRun.h"
 
+#include <gtest/gtest.h>
+
+#include <thread>
+
 namespace players {
 
 testsupport::ProcessLaunch playerLaunch(const std::string& tool, std::vector<std::string> argv,
@@ -9,6 +13,16 @@ testsupport::ProcessLaunch playerLaunch(const std::string& tool, std::vector<std
     // subsystem starts without a sound card.
     launch.extraEnv = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
     return launch;
+}
+
+void expectMinusOneWhenDestroyed(XDisplay& x, Window window, testsupport::RunningProcess& player,
+                                 std::chrono::milliseconds delay) {
+    std::this_thread::sleep_for(delay);
+    x.destroy(window);
+    const testsupport::ProcessResult result = player.wait(kExitLimit);
+    ASSERT_FALSE(result.timedOut) << "still running after its window was destroyed";
+    EXPECT_EQ(result.termSignal, 0) << "crashed";
+    EXPECT_EQ(result.exitCode, 255) << result.err;
 }
 
 Colour classify(std::uint32_t rgb) {

@@ -2,6 +2,7 @@
 // What the player tests share: starting a player as a caller would, on the X display, and
 // telling the solid colours of the fixtures apart on screen.
 #include "ProcessRun.h"
+#include "XDisplay.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,12 @@ inline constexpr auto kExitLimit = 30s;
 // `workingDirectory`, with SDL on the X display and audio on SDL's dummy driver.
 testsupport::ProcessLaunch playerLaunch(const std::string& tool, std::vector<std::string> argv,
                                         const std::filesystem::path& workingDirectory);
+
+// Destroys the player's window from the test's own connection, as another X client can, after
+// `delay` (so each run meets the player at another moment), and expects it to end with -1, not
+// by a signal.
+void expectMinusOneWhenDestroyed(XDisplay& x, Window window, testsupport::RunningProcess& player,
+                                 std::chrono::milliseconds delay);
 
 enum class Colour { Other, Red, Green, Blue };
 Colour classify(std::uint32_t rgb);

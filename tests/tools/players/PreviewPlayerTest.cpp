@@ -66,15 +66,18 @@ protected:
     // Starts the player on a clip whose every frame differs from the one before, and waits
     // until its window shows it playing.
     void startPlaying() {
-        const std::string path = clip("moving clip.mkv", std::vector<std::string>{"-f", "lavfi", "-i",
-                                                                                  "testsrc=s=64x48:r=100:d=30",
-                                                                                  "-preset", "ultrafast"} + kH264);
+        const std::string path = (dir / "moving clip.mkv").string();
+        if (!std::filesystem::exists(path)) {
+            clip("moving clip.mkv",
+                 std::vector<std::string>{"-f", "lavfi", "-i", "testsrc=s=64x48:r=100:d=30", "-preset", "ultrafast"} + kH264);
+        }
         playing = std::make_unique<testsupport::RunningProcess>(player({path}));
         const std::optional<Window> found = x.waitForWindow(kTitle, kWindowLimit);
         ASSERT_TRUE(found) << "no window titled " << kTitle;
         window = *found;
-        const std::optional<Capture> first = x.capture(window);
-        ASSERT_TRUE(first);
+        // Found by its title, the window may not be on the screen yet.
+        std::optional<Capture> first;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (first = x.capture(window)).has_value(); }, kWindowLimit));
         ASSERT_TRUE(waitForChange(x, window, *first, kWindowLimit)) << "not playing";
     }
 
@@ -171,6 +174,14 @@ TEST_F(PreviewPlayerTest, FailuresEndWithMinusOneAndOpenNoWindow) {
 TEST_F(PreviewPlayerTest, ClosingTheWindowWhilePlayingEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
     closeAndExpectZero();
+}
+
+TEST_F(PreviewPlayerTest, WindowDestroyedByAnotherClientEndsWithMinusOneAndNoCrash) {
+    for (const auto delay : {0ms, 50ms, 100ms, 200ms, 400ms}) {
+        SCOPED_TRACE(delay.count());
+        ASSERT_NO_FATAL_FAILURE(startPlaying());
+        expectMinusOneWhenDestroyed(x, window, *playing, delay);
+    }
 }
 
 TEST_F(PreviewPlayerTest, SpaceTogglesPauseOnEveryKeyDown) {

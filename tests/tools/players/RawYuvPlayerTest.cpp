@@ -100,6 +100,18 @@ TEST_F(RawYuvPlayerTest, LoopsOverTheWholeFramesInOrderUntilTheWindowIsClosed) {
     }
 }
 
+TEST_F(RawYuvPlayerTest, WindowDestroyedByAnotherClientEndsWithMinusOneAndNoCrash) {
+    testsupport::writeFile(dir / "output.yuv", solidFrame(Colour::Red) + solidFrame(Colour::Blue));
+    for (const auto delay : {0ms, 50ms, 100ms, 200ms, 400ms}) {
+        SCOPED_TRACE(delay.count());
+        testsupport::RunningProcess player(playerLaunch("ZMTS", {"ZMTS"}, dir.path()));
+        const std::optional<Window> window = x.waitForWindow(kTitle, kWindowLimit);
+        ASSERT_TRUE(window) << "no window titled " << kTitle;
+        ASSERT_FALSE(watchColours(x, *window, 1, kWindowLimit).empty()) << "no frame was shown";
+        expectMinusOneWhenDestroyed(x, *window, player, delay);
+    }
+}
+
 // Root opens a read-only file for writing anyway; without CAP_DAC_OVERRIDE it cannot, like
 // any other user. Still root, so the X authority file stays readable.
 testsupport::ProcessLaunch withoutOverridingFileModes(testsupport::ProcessLaunch launch) {
