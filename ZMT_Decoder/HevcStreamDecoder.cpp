@@ -45,7 +45,7 @@ int RunHevcDecoder() {
     if (!parser) return fail("Could not allocate video parser context\n");
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return fail("Could not open codec\n");
 
-    const media::FilePtr input = media::openFile("input.hevc", "rb");
+    const common::FilePtr input = common::openFile("input.hevc", "rb");
     if (!input) return fail("Could not open input stream\n");
     // A read error is no end of the input. Opening succeeds on a folder, for one; only the
     // first read tells, and it comes before the output is made, as for a missing input.

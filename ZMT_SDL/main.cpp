@@ -3,12 +3,12 @@
 #include "RefreshClock.h"
 #include "SdlHandles.h"
 #include "ShowFrame.h"
+#include "StdioFile.h"
 #include "WindowSystemErrors.h"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -18,8 +18,6 @@ constexpr int kFrameHeight = 180;
 constexpr std::size_t kFrameBytes = kFrameWidth * kFrameHeight * 12 / 8;  // 86,400
 constexpr Uint32 kTickMilliseconds = 40;
 constexpr char kInputName[] = "output.yuv";
-
-using FilePtr = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 // The next frame of the file; at its end the file starts again from the first frame, so a
 // partial last frame is never shown. Whatever the second read brings is shown: with a file
@@ -53,7 +51,7 @@ int main(int, char*[]) {
                                                      kFrameWidth, kFrameHeight));
 
     // Opened for update although only read: a file that cannot be written is refused.
-    FilePtr input(std::fopen(kInputName, "rb+"), &std::fclose);
+    const common::FilePtr input = common::openFile(kInputName, "rb+");
     if (!input) return -1;
 
     std::vector<unsigned char> frame(kFrameBytes, 0);

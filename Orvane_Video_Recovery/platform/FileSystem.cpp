@@ -1,38 +1,31 @@
 #include "platform/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef _WIN32
-#include <direct.h>
-#include <io.h>
 #include <share.h>
 #include <string>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace platform {
 
-#ifdef _WIN32
-bool FileExists(const QString& path) { return _waccess(reinterpret_cast<const wchar_t*>(path.utf16()), 0) == 0; }
-bool CreateFolder(const QString& path) { return _wmkdir(reinterpret_cast<const wchar_t*>(path.utf16())) == 0; }
-bool DeleteFile(const QString& path) { return _wunlink(reinterpret_cast<const wchar_t*>(path.utf16())) == 0; }
-FilePtr OpenFileExclusive(const QString& path, const char* mode) {
-    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-    return FilePtr(_wfsopen(reinterpret_cast<const wchar_t*>(path.utf16()), wideMode.c_str(), _SH_DENYRW));
-}
-#else
-bool FileExists(const QString& path) { return ::access(QFile::encodeName(path).constData(), F_OK) == 0; }
-bool CreateFolder(const QString& path) { return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0; }
-bool DeleteFile(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
-FilePtr OpenFileExclusive(const QString& path, const char* mode) {
-    // POSIX has no share modes: a plain open is the closest there is.
-    return FilePtr(std::fopen(QFile::encodeName(path).constData(), mode));
-}
-#endif
+bool FileExists(const QString& path) { return QFileInfo::exists(path); }
+bool CreateFolder(const QString& path) { return QDir().mkdir(path); }
+bool DeleteFile(const QString& path) { return QFile::remove(path); }
 
-bool CloseFile(FilePtr& file) {
+common::FilePtr OpenFileExclusive(const QString& path, const char* mode) {
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return common::FilePtr(_wfsopen(reinterpret_cast<const wchar_t*>(path.utf16()), wideMode.c_str(), _SH_DENYRW));
+#else
+    // POSIX has no share modes: a plain open is the closest there is.
+    return common::openFile(QFile::encodeName(path).constData(), mode);
+#endif
+}
+
+bool CloseFile(common::FilePtr& file) {
     std::FILE* raw = file.release();
     return raw == nullptr || std::fclose(raw) == 0;
 }

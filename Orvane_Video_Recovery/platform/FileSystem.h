@@ -1,7 +1,7 @@
 #pragma once
+#include "StdioFile.h"
+
 #include <QString>
-#include <cstdio>
-#include <memory>
 
 namespace platform {
 
@@ -9,16 +9,11 @@ bool FileExists(const QString& path);    // the file or folder is there (existen
 bool CreateFolder(const QString& path);  // one level, default rights
 bool DeleteFile(const QString& path);    // true when it was removed
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // Opens a C stream on `path` (mode as for fopen), denying other programs access where the
 // platform can (Windows share modes); null on failure.
-FilePtr OpenFileExclusive(const QString& path, const char* mode);
+common::FilePtr OpenFileExclusive(const QString& path, const char* mode);
 
 // Closes the stream and reports whether everything buffered reached the file.
-bool CloseFile(FilePtr& file);
+bool CloseFile(common::FilePtr& file);
 
 }  // namespace platform

@@ -52,12 +52,12 @@ void COrvane_Video_RecoveryApp::RunRepairJob() {
     // Small blocks through large stream buffers keep the copy close to the disk's speed. The
     // buffers are declared first so they outlive the streams that use them.
     std::vector<char> sourceBuffer(kStreamBufferSize), temporaryBuffer(kStreamBufferSize);
-    platform::FilePtr source = platform::OpenFileExclusive(m_strSourcePath, "rb");
+    common::FilePtr source = platform::OpenFileExclusive(m_strSourcePath, "rb");
     if (!source) {
         platform::ShowNotice(m_strSourcePath + kSourceNotOpenedText);
         return;
     }
-    platform::FilePtr temporary = platform::OpenFileExclusive(m_strTempFilePath, "wb");
+    common::FilePtr temporary = platform::OpenFileExclusive(m_strTempFilePath, "wb");
     if (!temporary) {
         platform::ShowNotice(m_strTempFilePath + kTempNotCreatedText);
         return;

@@ -2,7 +2,7 @@
 
 namespace media {
 
-FrameStreamWriter::FrameStreamWriter(const char* path, const char* mode) : file_(openFile(path, mode)) {}
+FrameStreamWriter::FrameStreamWriter(const char* path, const char* mode) : file_(common::openFile(path, mode)) {}
 
 bool FrameStreamWriter::write(const AVFrame& picture) {
     const int chromaWidth = (picture.width + 1) / 2;

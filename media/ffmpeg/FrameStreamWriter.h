@@ -23,7 +23,7 @@ public:
 private:
     void writePlane(const std::uint8_t* start, int lineSize, int rowBytes, int rows);
 
-    FilePtr file_;
+    common::FilePtr file_;
     bool failed_ = false;
 };
 

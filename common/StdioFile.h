@@ -1,9 +1,10 @@
 #pragma once
-// An owning holder for a C stream; closes it (unchecked) when it goes out of scope.
+// The one owning holder for a C stream in the project; closes it (unchecked) when it goes out of
+// scope. The closer is a type of its own: the address of std::fclose is not one C++ promises.
 #include <cstdio>
 #include <memory>
 
-namespace media {
+namespace common {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -12,4 +13,4 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 inline FilePtr openFile(const char* path, const char* mode) { return FilePtr(std::fopen(path, mode)); }
 
-}  // namespace media
+}  // namespace common
