@@ -39,7 +39,7 @@ struct PageArea {
     int top = 0, width = 0, height = 0;
 };
 
-std::optional<PageArea> findPageArea(const players::Capture& frame) {
+std::optional<PageArea> findPageArea(const xdisplay::Capture& frame) {
     const auto at = [&frame](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x]; };
     int statusTop = frame.height;
     while (statusTop > 0 && at(frame.width - 1, statusTop - 1) == kStatusBlue) --statusTop;
@@ -65,10 +65,10 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
 
     WizardProcess wizard(home.path(), "wizard",
                          {"choose " + source.string(), "choose " + chosen.string(), "ok", "yes"});
-    const std::optional<players::Window> frame = wizard.WaitForFrame();
+    const std::optional<xdisplay::Window> frame = wizard.WaitForFrame();
     ASSERT_TRUE(frame);
     // Once the frame has painted itself the page lies between its two bars.
-    std::optional<players::Capture> first;
+    std::optional<xdisplay::Capture> first;
     std::optional<PageArea> page;
     testsupport::waitUntil(
         [&] {
@@ -91,7 +91,7 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     // Repair: the job waits in the open of its source while its progress dialog shows.
     wizard.Click(125 + 65, top + 295 + 18);
     ASSERT_TRUE(wizard.WaitForVisibleWindows(2)) << "no progress dialog";
-    for (const players::Window window : wizard.VisibleWindows())
+    for (const xdisplay::Window window : wizard.VisibleWindows())
         if (window != *frame) wizard.Screenshot(window, "3-repair-progress");
     ASSERT_TRUE(feedFifo(source, video));
     ASSERT_TRUE(wizard.WaitForVisibleWindows(1)) << "the repair did not end";
@@ -99,7 +99,7 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
 
     // Browse: the scripted save dialog answers with the chosen name.
     const int right = cx - cx / 5 - 60, boxTop = cy / 2 - 70;
-    const std::optional<players::Capture> beforeBrowse = wizard.Display().capture(*frame);
+    const std::optional<xdisplay::Capture> beforeBrowse = wizard.Display().capture(*frame);
     wizard.Click(right + 35, top + boxTop + 11);
     EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != beforeBrowse; }, kWindowWait));
     wizard.Screenshot(*frame, "5-destination-chosen");
@@ -117,7 +117,7 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     wizard.Type(*frame, "alt+h");
     wizard.Type(*frame, "a");
     ASSERT_TRUE(wizard.WaitForVisibleWindows(2)) << "no about box";
-    for (const players::Window window : wizard.VisibleWindows()) {
+    for (const xdisplay::Window window : wizard.VisibleWindows()) {
         if (window == *frame) continue;
         wizard.Screenshot(window, "7-about");
         wizard.Type(window, "Escape");

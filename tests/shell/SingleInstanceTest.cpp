@@ -28,7 +28,7 @@ TEST(SingleInstanceTest, SecondInstanceEndsWithTheMessageUntilTheFirstHasGone) {
     }
     for (const char* name : {"after-crash", "after-close"}) {
         WizardProcess next(home.path(), name, {"yes"});
-        const std::optional<players::Window> frame = next.WaitForFrame();
+        const std::optional<xdisplay::Window> frame = next.WaitForFrame();
         ASSERT_TRUE(frame) << name;
         next.Display().requestClose(*frame);  // the close box
         const testsupport::ProcessResult ended = next.WaitForExit();
@@ -44,7 +44,7 @@ TEST(SingleInstanceTest, DocumentOnTheCommandLineEntersTheRecentFileList) {
     testsupport::writeFile(document, "x");
     {
         WizardProcess wizard(home.path(), "with-document", {"yes"}, {document.string()});
-        const std::optional<players::Window> frame = wizard.WaitForFrame();
+        const std::optional<xdisplay::Window> frame = wizard.WaitForFrame();
         ASSERT_TRUE(frame);
         wizard.Display().requestClose(*frame);
         ASSERT_EQ(wizard.WaitForExit().exitCode, 0);

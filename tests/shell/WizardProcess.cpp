@@ -37,22 +37,22 @@ WizardProcess::WizardProcess(const std::filesystem::path& home, const std::strin
     m_process = std::make_unique<testsupport::RunningProcess>(launch);
 }
 
-std::vector<players::Window> WizardProcess::VisibleWindows() {
+std::vector<xdisplay::Window> WizardProcess::VisibleWindows() {
     std::string out;
-    std::vector<players::Window> windows;
+    std::vector<xdisplay::Window> windows;
     // xdotool ends with 1 when it finds nothing.
     RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_process->pid())}, &out);
     std::istringstream lines(out);
-    for (players::Window window = 0; lines >> window;) windows.push_back(window);
+    for (xdisplay::Window window = 0; lines >> window;) windows.push_back(window);
     return windows;
 }
 
-std::optional<players::Window> WizardProcess::WaitForFrame() {
+std::optional<xdisplay::Window> WizardProcess::WaitForFrame() {
     if (!m_display.connected()) return std::nullopt;  // XDisplay has said why
     if (!m_frame) {
         testsupport::waitUntil(
             [this] {
-                const std::vector<players::Window> windows = VisibleWindows();
+                const std::vector<xdisplay::Window> windows = VisibleWindows();
                 if (windows.size() == 1) m_frame = windows.front();
                 return m_frame.has_value() || !m_process->running();
             },
@@ -71,12 +71,12 @@ void WizardProcess::Click(int x, int y) {
                          std::to_string(y), "click", "1"}));
 }
 
-void WizardProcess::Type(players::Window window, const std::string& keys) {
+void WizardProcess::Type(xdisplay::Window window, const std::string& keys) {
     EXPECT_TRUE(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}));
     EXPECT_TRUE(RunTool({"xdotool", "key", keys}));
 }
 
-void WizardProcess::Screenshot(players::Window window, const std::string& name) {
+void WizardProcess::Screenshot(xdisplay::Window window, const std::string& name) {
     std::filesystem::create_directories(kArtefacts);
     EXPECT_TRUE(RunTool({"import", "-window", std::to_string(window), (kArtefacts / (name + ".png")).string()})) << name;
 }

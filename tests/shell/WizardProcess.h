@@ -21,30 +21,30 @@ public:
     testsupport::RunningProcess& Process() { return *m_process; }
 
     // The program's windows that are on the screen now.
-    std::vector<players::Window> VisibleWindows();
+    std::vector<xdisplay::Window> VisibleWindows();
     // The main frame, once it is on the screen.
-    std::optional<players::Window> WaitForFrame();
+    std::optional<xdisplay::Window> WaitForFrame();
     bool WaitForVisibleWindows(std::size_t count);
 
     // A left click at (x, y) of the main frame.
     void Click(int x, int y);
     // Keys as xdotool names them ("alt+h"), typed into `window` after giving it the keyboard focus
     // (there is no window manager to do that).
-    void Type(players::Window window, const std::string& keys);
+    void Type(xdisplay::Window window, const std::string& keys);
     // Keeps a picture of `window` as a test artefact "<name>.png".
-    void Screenshot(players::Window window, const std::string& name);
+    void Screenshot(xdisplay::Window window, const std::string& name);
 
     // Waits for the end of the program; the log of the boxes and dialogs it met is then readable.
     testsupport::ProcessResult WaitForExit();
     std::string AnswersLog() const;
 
-    players::XDisplay& Display() { return m_display; }
+    xdisplay::XDisplay& Display() { return m_display; }
 
 private:
     std::filesystem::path m_answers;
-    players::XDisplay m_display;
+    xdisplay::XDisplay m_display;
     std::unique_ptr<testsupport::RunningProcess> m_process;
-    std::optional<players::Window> m_frame;
+    std::optional<xdisplay::Window> m_frame;
 };
 
 // Starts a helper program the tests use (xdotool, import) and waits for it; true when it ended with 0.

@@ -11,7 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace players {
+namespace xdisplay {
 namespace {
 
 // A window that disappears between two requests is normal here; Xlib's default handler
@@ -175,4 +175,4 @@ int XDisplay::windowsCreated() {
     return windowsCreated_;
 }
 
-}  // namespace players
+}  // namespace xdisplay

@@ -10,7 +10,7 @@
 // Xlib's own headers stay in the .cpp: their macros (None, Bool, Status) break other headers.
 struct _XDisplay;
 
-namespace players {
+namespace xdisplay {
 
 using Window = unsigned long;  // Xlib's XID
 
@@ -65,4 +65,4 @@ private:
     int windowsCreated_ = 0;
 };
 
-}  // namespace players
+}  // namespace xdisplay

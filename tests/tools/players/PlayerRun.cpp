@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace players {
+namespace playertest {
 
 testsupport::ProcessLaunch playerLaunch(const std::string& tool, std::vector<std::string> argv,
                                         const std::filesystem::path& workingDirectory) {
@@ -44,4 +44,4 @@ const char* name(Colour colour) {
     return "other";
 }
 
-}  // namespace players
+}  // namespace playertest

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
-namespace players {
+namespace playertest {
 
 using namespace std::chrono_literals;
+using xdisplay::Capture;
+using xdisplay::Geometry;
+using xdisplay::Window;
+using xdisplay::XDisplay;
 
 // Bounds for the waits; generous, since a loaded machine only makes them slower.
 inline constexpr auto kWindowLimit = 20s;
@@ -35,4 +39,4 @@ Colour classify(std::uint32_t rgb);
 const char* name(Colour colour);
 inline void PrintTo(Colour colour, std::ostream* out) { *out << name(colour); }
 
-}  // namespace players
+}  // namespace playertest

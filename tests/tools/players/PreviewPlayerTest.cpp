@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace players {
+namespace playertest {
 namespace {
 
 constexpr char kTitle[] = "Video_Player";
@@ -206,4 +206,4 @@ TEST_F(PreviewPlayerTest, SpaceTogglesPauseOnEveryKeyDown) {
 }
 
 }  // namespace
-}  // namespace players
+}  // namespace playertest

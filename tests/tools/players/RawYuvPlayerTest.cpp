@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace players {
+namespace playertest {
 namespace {
 
 constexpr int kWidth = 320;
@@ -170,4 +170,4 @@ TEST_F(RawYuvPlayerTest, StartFailuresPrintTheirMessageAndEndWithMinusOne) {
 }
 
 }  // namespace
-}  // namespace players
+}  // namespace playertest
