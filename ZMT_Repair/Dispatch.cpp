@@ -1,0 +1,64 @@
+#include "Dispatch.h"
+
+#include "ByteCopy.h"
+#include "TolerantRemux.h"
+
+#include <fstream>
+
+namespace zmtr {
+namespace {
+
+// The part [from, to] of the caller's progress.
+RepairContext shareOf(const RepairContext& whole, double from, double to) {
+    RepairContext part = whole;
+    part.progress = [whole, from, to](double percent) { whole.progress(from + (to - from) * percent / 100.0); };
+    return part;
+}
+
+// An ISO base media file (MP4, MOV, 3GP, ...) opens with its "ftyp" box.
+bool startsLikeIsoMedia(const std::filesystem::path& input) {
+    std::ifstream file(input, std::ios::binary);
+    char head[8] = {};
+    return file.read(head, sizeof head) && std::string(head + 4, 4) == "ftyp";
+}
+
+[[noreturn]] void throwNoIndex(const std::optional<std::filesystem::path>& reference) {
+    if (reference)
+        throw Unrecoverable("The recording ends without its index (moov box), and this build of ZMTR cannot rebuild one yet.");
+    throw Unrecoverable(
+        "No index: the recording ends without its index (moov box), so no player can open it; a healthy recording "
+        "from the same camera, given with --reference, would let the index be rebuilt.");
+}
+
+bool somethingPlayable(const RemuxResult& remux) { return remux.packetsKept > 0; }
+
+}  // namespace
+
+RepairReport RepairInto(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
+                        const std::filesystem::path& output, const RepairContext& context) {
+    std::error_code sizeError;
+    if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
+        throw Unrecoverable("The file is empty: there is nothing in it to recover.");
+
+    RemuxResult remux = TolerantRemux(input, output, shareOf(context, 0, 80));
+    if (!remux.opened) {
+        if (startsLikeIsoMedia(input)) throwNoIndex(reference);
+        throw Unrecoverable("Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
+                            remux.openProblem + "). Is it a video file?");
+    }
+    RepairReport report = std::move(remux.report);
+    if (report.findings.empty()) {
+        CopyBytes(input, output, shareOf(context, 80, 100));
+        report.verdict = RepairReport::Verdict::Healthy;
+        return report;
+    }
+    if (!remux.wroteOutput)
+        throw Unrecoverable("The file is damaged, but it cannot be written again: " + remux.muxerProblem + ".");
+    if (!somethingPlayable(remux))
+        throw Unrecoverable("Nothing playable could be recovered: not one whole picture or sound sample was found in the file.");
+    context.progress(100.0);
+    report.verdict = RepairReport::Verdict::Mended;
+    return report;
+}
+
+}  // namespace zmtr

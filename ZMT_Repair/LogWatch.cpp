@@ -1,0 +1,54 @@
+#include "LogWatch.h"
+
+#include "Ffmpeg.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace zmtr {
+namespace {
+
+// av_log_set_callback offers no user pointer, so the counts live here.
+std::atomic<int> complaintCount{0};
+std::atomic<const void*> ignoredContext{nullptr};
+std::mutex firstMutex;
+std::string firstText;
+
+void countComplaint(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_WARNING || context == ignoredContext.load()) return;
+    if (complaintCount.fetch_add(1) != 0) return;
+    char line[512];
+    int prefix = 0;  // no "[demuxer @ address]" in front
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    const std::lock_guard lock(firstMutex);
+    firstText = text;
+}
+
+}  // namespace
+
+LogWatch::LogWatch() {
+    complaintCount = 0;
+    ignoredContext = nullptr;
+    {
+        const std::lock_guard lock(firstMutex);
+        firstText.clear();
+    }
+    av_log_set_callback(countComplaint);
+}
+
+LogWatch::~LogWatch() { av_log_set_callback(av_log_default_callback); }
+
+void LogWatch::ignore(const void* logContext) { ignoredContext = logContext; }
+
+int LogWatch::complaints() const { return complaintCount.load(); }
+
+std::string LogWatch::firstComplaint() const {
+    const std::lock_guard lock(firstMutex);
+    return firstText;
+}
+
+}  // namespace zmtr

@@ -1,0 +1,38 @@
+#include "Repair.h"
+
+#include "Dispatch.h"
+#include "TempOutput.h"
+
+namespace zmtr {
+namespace {
+
+void requireReadableFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) throw RepairIoError(path.string() + ": " + error.message());
+    if (!std::filesystem::is_regular_file(status)) throw RepairIoError(path.string() + ": not a regular file");
+}
+
+// Also through links and other spellings of the path: same device, same file number.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+RepairReport RepairFile(const RepairRequest& request, const RepairContext& context) {
+    requireReadableFile(request.input);
+    if (request.reference) requireReadableFile(*request.reference);
+    if (sameFile(request.input, request.output))
+        throw RepairIoError("The output " + request.output.string() + " is the input itself; choose another file.");
+    if (request.reference && sameFile(*request.reference, request.output))
+        throw RepairIoError("The output " + request.output.string() + " is the reference recording; choose another file.");
+
+    TempOutput temp(request.output);
+    RepairReport report = RepairInto(request.input, request.reference, temp.path(), context);
+    temp.commit();
+    return report;
+}
+
+}  // namespace zmtr

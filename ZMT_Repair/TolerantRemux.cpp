@@ -1,0 +1,336 @@
+#include "TolerantRemux.h"
+
+#include "ContainerChecks.h"
+#include "FfmpegHandles.h"
+#include "LogWatch.h"
+#include "OutputFormat.h"
+#include "PacketCheck.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace zmtr {
+namespace {
+
+std::string errorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+// The interrupt callback libavformat calls around every read and write: it learns of a stop
+// there even while one call reads for long, and repeats the progress so it keeps flowing.
+struct Interrupt {
+    const RepairContext* context;
+    double percent = 0;
+    static int check(void* opaque) {
+        auto* self = static_cast<Interrupt*>(opaque);
+        self->context->progress(self->percent);
+        return self->context->stopRequested() ? 1 : 0;
+    }
+};
+
+struct OutputContextDeleter {
+    void operator()(AVFormatContext* context) const {
+        if (context->pb) avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
+
+struct StreamState {
+    PacketCheck check;
+    bool pictures = false;  // a video stream (not a cover picture): its packets count as pictures
+    int outIndex = -1;
+    bool seenKey = false;
+    std::int64_t lastDts = AV_NOPTS_VALUE;  // in the output's time base
+    std::int64_t firstPts = AV_NOPTS_VALUE, endPts = AV_NOPTS_VALUE;
+    std::int64_t seen = 0, kept = 0, damaged = 0, reordered = 0, rejected = 0;
+};
+
+// The tag survives when the muxer knows it for the same codec, as ffmpeg's stream copy does.
+unsigned keptCodecTag(const AVOutputFormat& muxer, const AVCodecParameters& parameters) {
+    if (!muxer.codec_tag) return parameters.codec_tag;
+    if (av_codec_get_id(muxer.codec_tag, parameters.codec_tag) == parameters.codec_id) return parameters.codec_tag;
+    unsigned known = 0;
+    return av_codec_get_tag2(muxer.codec_tag, parameters.codec_id, &known) ? 0 : parameters.codec_tag;
+}
+
+// avformat_free_context frees these with the output.
+void copyChapters(const AVFormatContext& from, AVFormatContext& to) {
+    if (from.nb_chapters == 0) return;
+    to.chapters = static_cast<AVChapter**>(av_calloc(from.nb_chapters, sizeof(AVChapter*)));
+    if (!to.chapters) throw RepairIoError("Out of memory");
+    for (unsigned c = 0; c < from.nb_chapters; ++c) {
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!chapter) throw RepairIoError("Out of memory");
+        const AVChapter& source = *from.chapters[c];
+        chapter->id = source.id;
+        chapter->time_base = source.time_base;
+        chapter->start = source.start;
+        chapter->end = source.end;
+        av_dict_copy(&chapter->metadata, source.metadata, 0);
+        to.chapters[to.nb_chapters++] = chapter;
+    }
+}
+
+class Remuxer {
+public:
+    Remuxer(const std::filesystem::path& input, const std::filesystem::path& output, const RepairContext& context)
+        : inputPath_(input), outputPath_(output), context_(context), interrupt_{&context} {}
+
+    RemuxResult run();
+
+private:
+    const std::filesystem::path& inputPath_;
+    const std::filesystem::path& outputPath_;
+    const RepairContext& context_;
+    Interrupt interrupt_;
+    std::int64_t fileSize_ = 0;
+    media::FormatContextPtr in_;
+    OutputContextPtr out_;
+    std::vector<StreamState> streams_;
+    RemuxResult result_;
+    int readErrors_ = 0;
+
+    bool openInput();
+    void openOutput(LogWatch& log);
+    void copyPackets();
+    void handle(AVPacket& packet);
+    void makeMonotonic(StreamState& stream, AVPacket& packet);
+    void write(StreamState& stream, AVPacket& packet);
+    void finishOutput();
+    void summarise(const LogWatch& log);
+    void reportProgress(double percent);
+};
+
+RemuxResult Remuxer::run() {
+    LogWatch log;
+    std::error_code sizeError;
+    fileSize_ = static_cast<std::int64_t>(std::filesystem::file_size(inputPath_, sizeError));
+    if (sizeError) throw RepairIoError(inputPath_.string() + ": " + sizeError.message());
+    if (!openInput()) return result_;
+    result_.opened = true;
+    result_.report.findings = ContainerFindings(*in_, inputPath_, fileSize_);
+    openOutput(log);
+    copyPackets();
+    finishOutput();
+    summarise(log);
+    return result_;
+}
+
+bool Remuxer::openInput() {
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened) throw RepairIoError("Out of memory");
+    opened->interrupt_callback = {&Interrupt::check, &interrupt_};
+    opened->flags |= AVFMT_FLAG_GENPTS;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "err_detect", "ignore_err", 0);
+    // avformat_open_input frees the context itself when it fails.
+    const int status = avformat_open_input(&opened, inputPath_.string().c_str(), nullptr, &options);
+    av_dict_free(&options);
+    context_.throwIfStopped();
+    if (status < 0) {
+        if (status == AVERROR(ENOENT) || status == AVERROR(EACCES) || status == AVERROR(EISDIR))
+            throw RepairIoError(inputPath_.string() + ": " + errorText(status));
+        result_.openProblem = errorText(status);
+        return false;
+    }
+    in_.reset(opened);
+    const int infoStatus = avformat_find_stream_info(in_.get(), nullptr);
+    context_.throwIfStopped();
+    if (in_->nb_streams == 0) {
+        result_.openProblem = infoStatus < 0 ? errorText(infoStatus) : "no streams";
+        return false;
+    }
+    for (unsigned i = 0; i < in_->nb_streams; ++i) {
+        const AVStream& stream = *in_->streams[i];
+        StreamState state{PacketCheck(*stream.codecpar)};
+        state.pictures = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
+        streams_.push_back(state);
+        const char* type = av_get_media_type_string(stream.codecpar->codec_type);
+        result_.report.streams.push_back({type ? type : "data", avcodec_get_name(stream.codecpar->codec_id)});
+    }
+    return true;
+}
+
+void Remuxer::openOutput(LogWatch& log) {
+    const OutputChoice choice = ChooseOutput(*in_, inputPath_);
+    if (!choice.format) {
+        result_.muxerProblem = "libavformat cannot write this kind of file";
+        return;
+    }
+    result_.report.container = choice.format->name;
+    AVFormatContext* made = nullptr;
+    if (avformat_alloc_output_context2(&made, choice.format, nullptr, outputPath_.string().c_str()) < 0 || !made)
+        throw RepairIoError("Out of memory");
+    OutputContextPtr out(made);
+    log.ignore(made);
+    for (unsigned i = 0; i < in_->nb_streams; ++i) {
+        const AVStream& from = *in_->streams[i];
+        AVStream* to = avformat_new_stream(out.get(), nullptr);
+        if (!to || avcodec_parameters_copy(to->codecpar, from.codecpar) < 0) throw RepairIoError("Out of memory");
+        to->codecpar->codec_tag = keptCodecTag(*choice.format, *from.codecpar);
+        to->time_base = from.time_base;
+        to->disposition = from.disposition;
+        to->avg_frame_rate = from.avg_frame_rate;
+        to->r_frame_rate = from.r_frame_rate;
+        to->sample_aspect_ratio = from.sample_aspect_ratio;
+        av_dict_copy(&to->metadata, from.metadata, 0);
+        streams_[i].outIndex = to->index;
+    }
+    av_dict_copy(&out->metadata, in_->metadata, 0);
+    copyChapters(*in_, *out);
+    const AVIOInterruptCB interrupt{&Interrupt::check, &interrupt_};
+    const int openStatus = avio_open2(&out->pb, outputPath_.string().c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
+    context_.throwIfStopped();
+    if (openStatus < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(openStatus));
+
+    AVDictionary* options = nullptr;
+    for (const auto& [key, value] : choice.options) av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    const int headerStatus = avformat_write_header(out.get(), &options);
+    av_dict_free(&options);
+    context_.throwIfStopped();
+    if (headerStatus < 0) {
+        if (out->pb->error < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(out->pb->error));
+        result_.muxerProblem = "the " + std::string(choice.format->name) + " writer refused the streams (" + errorText(headerStatus) + ")";
+        return;
+    }
+    out_ = std::move(out);
+}
+
+void Remuxer::reportProgress(double percent) {
+    interrupt_.percent = std::max(interrupt_.percent, percent);
+    context_.progress(interrupt_.percent);
+}
+
+// Reading goes on past errors as long as the demuxer moves forward: libavformat resynchronises
+// on the next packet, cluster or pack by itself, and what lies beyond a bad range is worth as
+// much as what lies before it.
+void Remuxer::copyPackets() {
+    constexpr int kStuckLimit = 64;  // errors in a row without moving forward: the rest is unreadable
+    const media::PacketPtr packet(av_packet_alloc());
+    if (!packet) throw RepairIoError("Out of memory");
+    std::int64_t stuckAt = -1;
+    int stuck = 0;
+    for (;;) {
+        context_.throwIfStopped();
+        const int status = av_read_frame(in_.get(), packet.get());
+        context_.throwIfStopped();
+        if (status == AVERROR_EOF) break;
+        if (status < 0) {
+            ++readErrors_;
+            const std::int64_t at = avio_tell(in_->pb);
+            if (at == stuckAt && ++stuck >= kStuckLimit) break;
+            if (at != stuckAt) stuck = 0;
+            stuckAt = at;
+            if (in_->pb && in_->pb->eof_reached) break;
+            continue;
+        }
+        handle(*packet);
+        av_packet_unref(packet.get());
+        if (fileSize_ > 0 && in_->pb) reportProgress(90.0 * static_cast<double>(avio_tell(in_->pb)) / static_cast<double>(fileSize_));
+    }
+}
+
+void Remuxer::handle(AVPacket& packet) {
+    if (packet.stream_index < 0 || static_cast<unsigned>(packet.stream_index) >= streams_.size()) return;
+    StreamState& stream = streams_[static_cast<std::size_t>(packet.stream_index)];
+    ++stream.seen;
+    if (!stream.check.whole(packet)) {
+        ++stream.damaged;
+        return;
+    }
+    // As ffmpeg's stream copy: a picture before the first key picture cannot be decoded.
+    if (stream.pictures && !stream.seenKey && !(packet.flags & AV_PKT_FLAG_KEY)) return;
+    stream.seenKey = true;
+    if (!out_) {
+        ++stream.kept;
+        return;
+    }
+    const AVStream& from = *in_->streams[packet.stream_index];
+    packet.stream_index = stream.outIndex;
+    av_packet_rescale_ts(&packet, from.time_base, out_->streams[stream.outIndex]->time_base);
+    makeMonotonic(stream, packet);
+    write(stream, packet);
+}
+
+// Muxers refuse decoding times that do not rise; a damaged or joined file has them. Unknown
+// times stay unknown: the muxer derives them (Matroska stores presentation times only).
+void Remuxer::makeMonotonic(StreamState& stream, AVPacket& packet) {
+    if (packet.dts == AV_NOPTS_VALUE) return;
+    if (stream.lastDts != AV_NOPTS_VALUE && packet.dts <= stream.lastDts) {
+        ++stream.reordered;
+        packet.dts = stream.lastDts + 1;
+        if (packet.pts != AV_NOPTS_VALUE && packet.pts < packet.dts) packet.pts = packet.dts;
+    }
+    stream.lastDts = packet.dts;
+}
+
+void Remuxer::write(StreamState& stream, AVPacket& packet) {
+    const std::int64_t pts = packet.pts, duration = packet.duration;
+    const int status = av_interleaved_write_frame(out_.get(), &packet);
+    context_.throwIfStopped();
+    if (out_->pb->error < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(out_->pb->error));
+    if (status < 0) {
+        ++stream.rejected;
+        return;
+    }
+    ++stream.kept;
+    if (pts != AV_NOPTS_VALUE) {
+        if (stream.firstPts == AV_NOPTS_VALUE || pts < stream.firstPts) stream.firstPts = pts;
+        stream.endPts = std::max(stream.endPts == AV_NOPTS_VALUE ? pts : stream.endPts, pts + duration);
+    }
+}
+
+void Remuxer::finishOutput() {
+    if (!out_) return;
+    const int status = av_write_trailer(out_.get());
+    context_.throwIfStopped();
+    if (out_->pb->error < 0 || status < 0)
+        throw RepairIoError(outputPath_.string() + ": " + errorText(out_->pb->error < 0 ? out_->pb->error : status));
+    for (const StreamState& stream : streams_) {
+        if (stream.endPts == AV_NOPTS_VALUE || stream.outIndex < 0) continue;
+        const double seconds = static_cast<double>(stream.endPts - stream.firstPts) * av_q2d(out_->streams[stream.outIndex]->time_base);
+        result_.report.duration = std::max(result_.report.duration, seconds);
+    }
+    if (avio_closep(&out_->pb) < 0) throw RepairIoError("Cannot write " + outputPath_.string());
+    result_.wroteOutput = true;
+    reportProgress(100.0);
+}
+
+// Sentences for what the pass met, counted per kind of stream.
+void Remuxer::summarise(const LogWatch& log) {
+    std::map<std::string, std::int64_t> damaged, reordered, rejected;
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        const StreamState& stream = streams_[i];
+        const std::string& type = result_.report.streams[i].type;
+        damaged[type] += stream.damaged;
+        reordered[type] += stream.reordered;
+        rejected[type] += stream.rejected;
+        result_.packetsKept += stream.kept;
+        if (!stream.pictures) continue;
+        result_.report.pictures += stream.kept;
+        result_.report.picturesSeen += std::max<std::int64_t>(stream.seen, avformat_index_get_entries_count(in_->streams[i]));
+    }
+    auto& findings = result_.report.findings;
+    for (const auto& [type, count] : damaged)
+        if (count > 0) findings.push_back("Dropped " + std::to_string(count) + " damaged " + type + " packets.");
+    for (const auto& [type, count] : reordered)
+        if (count > 0) findings.push_back("Made the timestamps of " + std::to_string(count) + " " + type + " packets rise.");
+    for (const auto& [type, count] : rejected)
+        if (count > 0) findings.push_back("Left out " + std::to_string(count) + " " + type + " packets the writer refused.");
+    if (readErrors_ > 0) findings.push_back("Read past " + std::to_string(readErrors_) + " unreadable ranges.");
+    if (log.complaints() > 0)
+        findings.push_back("The reader reported " + std::to_string(log.complaints()) + " problems, first: " + log.firstComplaint());
+}
+
+}  // namespace
+
+RemuxResult TolerantRemux(const std::filesystem::path& input, const std::filesystem::path& output,
+                          const RepairContext& context) {
+    return Remuxer(input, output, context).run();
+}
+
+}  // namespace zmtr

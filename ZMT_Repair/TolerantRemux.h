@@ -1,0 +1,26 @@
+#pragma once
+#include "RepairTypes.h"
+
+#include <filesystem>
+#include <string>
+
+namespace zmtr {
+
+struct RemuxResult {
+    RepairReport report;       // verdict left as Mended; findings empty when nothing was wrong
+    bool opened = false;       // libavformat recognised the input and found streams in it
+    std::string openProblem;   // why not, when it did not
+    bool wroteOutput = false;  // false when the muxer could not take the streams
+    std::string muxerProblem;  // why not, when it could not
+    std::int64_t packetsKept = 0;
+};
+
+// One pass over the input that both examines it and writes it again: every stream copied
+// into the same kind of container, packets that are not whole dropped, timestamps made
+// monotonic, reading continued past errors. The findings say what was wrong; with none the
+// input is sound and the caller copies it byte for byte instead. Throws RepairIoError,
+// RepairStopped.
+RemuxResult TolerantRemux(const std::filesystem::path& input, const std::filesystem::path& output,
+                          const RepairContext& context);
+
+}  // namespace zmtr

@@ -1,0 +1,143 @@
+// What ZMTR promises its caller whatever the file: arguments, refusing to overwrite its input,
+// no partial output, progress lines, the report line, and ending on a stop signal.
+#include "RepairRun.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(RepairCli, WrongArgumentsEndWithTheUsageAndStatus2) {
+    TempDir dir;
+    testsupport::writeFile(dir / "a.mp4", "x");
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {(dir / "a.mp4").string()}, {"--progress", (dir / "a.mp4").string()},
+        {(dir / "a.mp4").string(), (dir / "b.mp4").string(), (dir / "c.mp4").string()},
+        {"--fast", (dir / "a.mp4").string(), (dir / "b.mp4").string()},
+        {"--reference", (dir / "a.mp4").string(), (dir / "b.mp4").string()}};
+    for (const auto& arguments : wrong) {
+        const testsupport::ProcessResult r = repairtest::runRepair(arguments);
+        EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(arguments);
+        EXPECT_EQ(r.err.rfind("usage: ZMTR [--reference HEALTHY] [--progress] INPUT OUTPUT", 0), 0u) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "b.mp4"));
+}
+
+TEST(RepairCli, RefusesAnOutputThatIsTheInputUnderAnyName) {
+    TempDir dir;
+    const fs::path input = repairtest::makeFixture("mp4-cut", dir / "clips");
+    ASSERT_FALSE(HasFailure());
+    const std::string bytes = testsupport::readFile(input);
+    fs::create_symlink(input, dir / "clips" / "link.mp4");
+    fs::create_hard_link(input, dir / "clips" / "hard.mp4");
+    const auto before = repairtest::folderEntries(dir / "clips");
+    const std::vector<fs::path> sameFile = {input, dir / "clips" / "link.mp4", dir / "clips" / "hard.mp4",
+                                            dir / "clips" / ".." / "clips" / input.filename()};
+    for (const fs::path& output : sameFile) {
+        const testsupport::ProcessResult r = repairtest::runRepair({input.string(), output.string()});
+        EXPECT_EQ(r.exitCode, 2) << output;
+        EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+        EXPECT_EQ(testsupport::readFile(input), bytes);
+        EXPECT_EQ(repairtest::folderEntries(dir / "clips"), before);
+    }
+}
+
+TEST(RepairCli, InputOrOutputFolderThatCannotBeUsedIsStatus2WithoutOutput) {
+    TempDir dir;
+    const fs::path input = repairtest::makeFixture("mp4-cut", dir.path());
+    ASSERT_FALSE(HasFailure());
+    const testsupport::ProcessResult missingInput = repairtest::runRepair({(dir / "none.mp4").string(), (dir / "out.mp4").string()});
+    EXPECT_EQ(missingInput.exitCode, 2);
+    EXPECT_NE(missingInput.err.find("none.mp4"), std::string::npos) << missingInput.err;
+    const testsupport::ProcessResult missingFolder = repairtest::runRepair({input.string(), (dir / "no" / "out.mp4").string()});
+    EXPECT_EQ(missingFolder.exitCode, 2);
+    EXPECT_EQ(lineCount(missingFolder.err), 1u) << missingFolder.err;
+    EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+}
+
+TEST(RepairCli, ANoIndexRecordingIsStatus1WithTheReasonTheWizardRecognises) {
+    TempDir dir;
+    const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir.path());
+    ASSERT_FALSE(HasFailure());
+    // The index of a recording that was never finished is missing: the file ends where it would start.
+    const std::string bytes = testsupport::readFile(healthy);
+    testsupport::writeFile(dir / "interrupted.mp4", bytes.substr(0, bytes.rfind("moov") - 4));
+
+    const testsupport::ProcessResult r = repairtest::runRepair({(dir / "interrupted.mp4").string(), (dir / "out.mp4").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("No index: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--reference"), std::string::npos) << r.err;
+    EXPECT_EQ(lineCount(r.err), 1u);
+    EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+}
+
+TEST(RepairCli, ProgressRisesFromZeroToAHundredAndTheReportComesLast) {
+    TempDir dir;
+    const fs::path input = repairtest::makeFixture("ts-garbage", dir.path());
+    ASSERT_FALSE(HasFailure());
+    const testsupport::ProcessResult r = repairtest::runRepair({"--progress", input.string(), (dir / "out.ts").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    std::istringstream lines(r.out);
+    std::vector<int> progress;
+    std::string line, last;
+    while (std::getline(lines, line)) {
+        if (line.rfind("progress ", 0) == 0) {
+            EXPECT_TRUE(last.empty()) << "progress after the report";
+            progress.push_back(std::stoi(line.substr(9)));
+        } else {
+            last = line;
+        }
+    }
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << r.out;
+    const std::optional<repairtest::JsonValue> report = repairtest::parseJson(last);
+    ASSERT_TRUE(report) << last;
+    EXPECT_EQ((*report)["verdict"].text, "mended");
+    EXPECT_EQ((*report)["container"].text, "mpegts");
+    EXPECT_GT((*report)["pictures"].number, 0);
+    EXPECT_GE((*report)["pictures_seen"].number, (*report)["pictures"].number);
+    EXPECT_GT((*report)["duration"].number, 0);
+    EXPECT_FALSE((*report)["findings"].items.empty());
+}
+
+// A stop signal while the output is being written ends the tool by that signal, with neither
+// the output nor its temporary file left behind.
+TEST(RepairCli, AStopSignalMidRunEndsItAndRemovesTheTemporaryFile) {
+    TempDir dir;
+    // Large raw pictures: the run lasts long enough to be caught while writing.
+    const fs::path input = repairtest::makeFixture(
+        "healthy-avi", dir / "in", {{"CLIP_SIZE", "640x480"}, {"CLIP_SECONDS", "12"}, {"AVI_VIDEO_CODEC", "rawvideo"}});
+    ASSERT_FALSE(HasFailure());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        testsupport::RunningProcess repair(repairtest::repairLaunch({input.string(), (dir / "in" / "out.avi").string()}));
+        const auto temporaryExists = [&] {
+            for (const std::string& name : repairtest::folderEntries(dir / "in"))
+                if (name.rfind(".out.avi.zmtr-", 0) == 0) return true;
+            return false;
+        };
+        const bool writing = testsupport::waitUntil(temporaryExists, std::chrono::seconds(60));
+        ASSERT_TRUE(writing) << "no temporary file appeared";
+        repair.kill(SIGSTOP);  // holds it mid-run, so the signal surely meets a running repair
+        ASSERT_TRUE(repair.running()) << "the input was too small to catch the repair while writing";
+        repair.kill(signal);
+        repair.kill(SIGCONT);
+        const testsupport::ProcessResult r = repair.wait(std::chrono::seconds(30));
+        ASSERT_FALSE(r.timedOut) << "still running after the signal";
+        EXPECT_EQ(r.termSignal, signal);
+        EXPECT_EQ(repairtest::folderEntries(dir / "in"), std::vector<std::string>{input.filename().string()});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "RepairRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace repairtest {
+namespace {
+
+testsupport::ProcessResult run(const std::string& executable, const std::vector<std::string>& argv) {
+    testsupport::ProcessLaunch launch;
+    launch.executable = executable;
+    launch.argv = argv;
+    return testsupport::runProcess(launch);
+}
+
+testsupport::ProcessResult probe(const std::filesystem::path& file, const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {"ffprobe", "-v", "error"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(file.string());
+    return run("/usr/bin/ffprobe", argv);
+}
+
+}  // namespace
+
+testsupport::ProcessLaunch repairLaunch(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"ZMTR"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::builtProgramLaunch("ZMTR", argv, "");
+}
+
+testsupport::ProcessResult runRepair(const std::vector<std::string>& arguments) {
+    return testsupport::runProcess(repairLaunch(arguments));
+}
+
+std::filesystem::path makeFixture(const std::string& fixtureCase, const std::filesystem::path& folder,
+                                  const std::vector<std::pair<std::string, std::string>>& environment) {
+    testsupport::ProcessLaunch launch;
+    launch.executable = REPAIR_FIXTURE_SCRIPT;
+    launch.argv = {"make-fixtures", fixtureCase, folder.string()};
+    launch.extraEnv = environment;
+    const testsupport::ProcessResult made = testsupport::runProcess(launch);
+    EXPECT_EQ(made.exitCode, 0) << "make-fixtures " << fixtureCase << ": " << made.err;
+    std::string path = made.out.substr(0, made.out.find('\n'));
+    EXPECT_FALSE(path.empty()) << "make-fixtures " << fixtureCase << " made nothing";
+    return path;
+}
+
+bool peerRemux(const std::filesystem::path& input, const std::filesystem::path& output) {
+    return run("/usr/bin/ffmpeg", {"ffmpeg", "-hide_banner", "-loglevel", "quiet", "-nostdin", "-y", "-err_detect",
+                                   "ignore_err", "-fflags", "+genpts+discardcorrupt", "-i", input.string(), "-map", "0",
+                                   "-c", "copy", output.string()})
+               .exitCode == 0;
+}
+
+long decodedPictures(const std::filesystem::path& file) {
+    const testsupport::ProcessResult counted = probe(
+        file, {"-select_streams", "v:0", "-count_frames", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0"});
+    if (counted.exitCode != 0 || counted.out.empty()) return -1;
+    return std::strtol(counted.out.c_str(), nullptr, 10);
+}
+
+DecodeRun decodeAll(const std::filesystem::path& file) {
+    const testsupport::ProcessResult decoded =
+        run("/usr/bin/ffmpeg", {"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"});
+    return {decoded.exitCode, decoded.err};
+}
+
+std::string formatName(const std::filesystem::path& file) {
+    std::string name = probe(file, {"-show_entries", "format=format_name", "-of", "csv=p=0"}).out;
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    return name;
+}
+
+int streamCount(const std::filesystem::path& file) {
+    const std::string count = probe(file, {"-show_entries", "format=nb_streams", "-of", "csv=p=0"}).out;
+    return count.empty() ? -1 : std::atoi(count.c_str());
+}
+
+std::optional<JsonValue> lastJsonLine(const std::string& out) {
+    std::string text = out;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return parseJson(text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1));
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace repairtest
