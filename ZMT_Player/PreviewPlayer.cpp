@@ -45,6 +45,7 @@ int RunPreviewPlayer(const char* inputPath) {
         switch (event.type) {
         case media::sdl::kRefreshEvent: {
             const PictureFeed::Step step = feed->step(showPicture);
+            clock.refreshHandled();
             if (step.failed) return kFailure;
             // The clock answers with the end event; refresh events queued before it still show
             // the pictures the decoder holds.

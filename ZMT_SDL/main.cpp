@@ -66,13 +66,14 @@ int main(int, char*[]) {
             readNextFrame(input.get(), frame);
             const SDL_Rect target{0, 0, windowWidth, windowHeight};
             media::sdl::showFrame(renderer.get(), texture.get(), frame.data(), kFrameWidth, &target);
+            clock.refreshHandled();
             break;
         }
         case SDL_WINDOWEVENT:
             SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
             break;
         case SDL_QUIT:
-            // Refresh events already queued are still shown; the clock answers with the end event.
+            // A refresh event already queued is still shown; the clock answers with the end event.
             clock.requestExit();
             break;
         case media::sdl::kEndEvent:

@@ -3,10 +3,10 @@
 namespace media::sdl {
 namespace {
 
-void push(Uint32 type) {
+bool push(Uint32 type) {
     SDL_Event event{};
     event.type = type;
-    SDL_PushEvent(&event);
+    return SDL_PushEvent(&event) == 1;
 }
 
 }  // namespace
@@ -24,6 +24,7 @@ bool RefreshClock::start() {
     // cannot be wiped out by a thread that is slow to get going.
     exit_ = false;
     pause_ = false;
+    refreshPending_ = false;
     thread_ = SDL_CreateThread(&RefreshClock::run, nullptr, this);
     return thread_ != nullptr;
 }
@@ -31,7 +32,11 @@ bool RefreshClock::start() {
 int RefreshClock::run(void* clock) {
     auto& self = *static_cast<RefreshClock*>(clock);
     do {
-        if (!self.pause_) push(kRefreshEvent);
+        if (!self.pause_ && !self.refreshPending_.exchange(true)) {
+            // An event the queue refused is not pending. (Set after a push that worked, the
+            // flag could overwrite the event loop's "handled".)
+            if (!push(kRefreshEvent)) self.refreshPending_ = false;
+        }
         SDL_Delay(self.tickMilliseconds_);
     } while (!self.exit_);
     self.exit_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The pacing thread both players run beside their event loop: it pushes one refresh event per
-// tick (none while paused) until it is asked to exit, then one end event. The picture advances
-// by the tick, not by time stamps.
+// tick (none while paused) until it is asked to exit, then one end event. A refresh event is
+// never pushed while the last one waits to be handled, so when a picture takes longer than a
+// tick, refresh events do not pile up in front of the user's input.
 #include <SDL.h>
 
 #include <atomic>
@@ -27,6 +28,8 @@ public:
     // after its current tick.
     void requestExit() { exit_ = true; }
     void togglePause() { pause_ = !pause_; }
+    // The event loop calls this once it has handled a refresh event; the next tick pushes another.
+    void refreshHandled() { refreshPending_ = false; }
 
 private:
     static int run(void* clock);
@@ -34,6 +37,7 @@ private:
     const Uint32 tickMilliseconds_;
     std::atomic<bool> exit_{false};
     std::atomic<bool> pause_{false};
+    std::atomic<bool> refreshPending_{false};
     SDL_Thread* thread_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace playertest {
 namespace {
@@ -49,6 +50,16 @@ std::optional<Capture> waitForStill(XDisplay& x, Window window, std::chrono::mil
         },
         limit);
     return settled ? last : std::nullopt;
+}
+
+// Whether the window comes to show blue at (80, 45), the centre of the small clips.
+bool waitForBlue(XDisplay& x, Window window) {
+    return testsupport::waitUntil(
+        [&] {
+            const std::optional<std::uint32_t> centre = x.pixel(window, 80, 45);
+            return centre && classify(*centre) == Colour::Blue;
+        },
+        kWindowLimit);
 }
 
 class PreviewPlayerTest : public ::testing::Test {
@@ -124,13 +135,7 @@ TEST_F(PreviewPlayerTest, PlaysTheVideoStreamAtThirtyThirtyAndEndsWithZeroAtItsE
         ASSERT_TRUE(where);
         EXPECT_EQ(where->width, 160);
         EXPECT_EQ(where->height, 90);
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] {
-                const std::optional<std::uint32_t> centre = x.pixel(*found, 80, 45);
-                return centre && classify(*centre) == Colour::Blue;
-            },
-            kWindowLimit))
-            << "the blue picture was not shown";
+        EXPECT_TRUE(waitForBlue(x, *found)) << "the blue picture was not shown";
 
         const testsupport::ProcessResult result = process.wait(kExitLimit);
         ASSERT_FALSE(result.timedOut) << "did not end by itself at the end of the input";
@@ -174,6 +179,29 @@ TEST_F(PreviewPlayerTest, FailuresEndWithMinusOneAndOpenNoWindow) {
 TEST_F(PreviewPlayerTest, ClosingTheWindowWhilePlayingEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
     closeAndExpectZero();
+}
+
+TEST_F(PreviewPlayerTest, ClosingEndsAtOnceAlsoWhenPicturesTakeLongerThanATick) {
+    // On a virtual display a 3840 x 2160 picture takes several 10 ms ticks to show.
+    const std::string path = clip("large.mkv", std::vector<std::string>{"-f", "lavfi", "-i",
+                                                                        "color=c=blue:s=3840x2160:r=25:d=20",
+                                                                        "-preset", "ultrafast", "-c:v", "libx264",
+                                                                        "-pix_fmt", "yuv420p"});
+    testsupport::RunningProcess process(player({path}));
+    const std::optional<Window> found = x.waitForWindow(kTitle, kWindowLimit);
+    ASSERT_TRUE(found) << "no window titled " << kTitle;
+    ASSERT_TRUE(waitForBlue(x, *found)) << "the picture was not shown";
+    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+
+    const auto closed = std::chrono::steady_clock::now();
+    x.requestClose(*found);
+    const testsupport::ProcessResult result = process.wait(kExitLimit);
+    const auto closing = std::chrono::steady_clock::now() - closed;
+    ASSERT_FALSE(result.timedOut) << "still running after the window was closed";
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // Refresh events piled up while playing would hold the close back for about as long again.
+    EXPECT_LT(closing, (closed - shown) / 4) << std::chrono::duration<double>(closing).count() << " s to close";
 }
 
 TEST_F(PreviewPlayerTest, WindowDestroyedByAnotherClientEndsWithMinusOneAndNoCrash) {
