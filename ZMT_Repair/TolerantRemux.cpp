@@ -124,7 +124,10 @@ bool Remuxer::openInput() {
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened) throw RepairIoError("Out of memory");
     opened->interrupt_callback = {&Interrupt::check, &interrupt_};
-    opened->flags |= AVFMT_FLAG_GENPTS;
+    // Corrupt demuxer packets go before a parser joins them with whole data: a picture
+    // stays whole when only a packet beside it was damaged. They are still logged, which
+    // tells the file is damaged.
+    opened->flags |= AVFMT_FLAG_GENPTS | AVFMT_FLAG_DISCARD_CORRUPT;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "err_detect", "ignore_err", 0);
     // avformat_open_input frees the context itself when it fails.
