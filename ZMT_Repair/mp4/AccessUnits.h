@@ -1,0 +1,55 @@
+#pragma once
+// Access units (pictures) in the media data: runs of length-prefixed NAL units that start with
+// the units that lead into a picture and end where the next picture's units begin, or where no
+// NAL unit of this stream can be.
+#include "InputFile.h"
+#include "NalSyntax.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace zmtr::mp4 {
+
+struct AccessUnit {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    bool whole = true;      // false: the data ends inside it
+    NalFacts firstSlice;    // of its picture
+    std::uint64_t end() const { return offset + size; }
+};
+
+class AccessUnitReader {
+public:
+    // Reads NAL units with `nalLengthSize`-byte length fields in [0, dataEnd) of `file`; a unit
+    // longer than `largestNal` is taken for something else. `soundAt` tells whether sound can
+    // start at an offset.
+    AccessUnitReader(InputFile& file, NalSyntax& syntax, int nalLengthSize, std::uint64_t dataEnd,
+                     std::uint64_t largestNal, std::function<bool(std::uint64_t)> soundAt);
+
+    // The access unit that starts at `offset`, if one does. With `learn`, parameter sets in it
+    // are learnt as they come (for units that are taken, not for trials).
+    std::optional<AccessUnit> at(std::uint64_t offset, bool learn);
+
+    // True when a NAL unit of this stream can start at `offset`, or the data ends there.
+    bool nalUnitAt(std::uint64_t offset);
+
+private:
+    struct Unit {
+        std::uint64_t size = 0;  // length field included
+        bool pastEnd = false;    // runs past the end of the data
+        NalFacts facts;
+    };
+    // The NAL unit at `offset`; its facts are Invalid when none can be there.
+    Unit unitAt(std::uint64_t offset);
+    void learnFrom(std::uint64_t offset, const Unit& unit);
+
+    InputFile& file_;
+    NalSyntax& syntax_;
+    int nalLengthSize_;
+    std::uint64_t dataEnd_;
+    std::uint64_t largestNal_;
+    std::function<bool(std::uint64_t)> soundAt_;
+};
+
+}  // namespace zmtr::mp4

@@ -1,0 +1,146 @@
+#include "IndexRebuild.h"
+
+#include "Boxes.h"
+#include "MdatScanner.h"
+#include "RebuiltFileWriter.h"
+#include "ReferenceRecording.h"
+
+#include <algorithm>
+
+namespace zmtr::mp4 {
+namespace {
+
+// Share of the progress the scan takes; writing takes the rest.
+constexpr double kScanShare = 60.0;
+// How much of the media data a candidate reference must read without damage to count as the same kind.
+constexpr std::uint64_t kTrialBytes = 4 << 20;
+constexpr std::size_t kTrialPictures = 2;
+
+struct MediaData {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+// The media data of a file without index: the first mdat box, and when nothing readable follows
+// it (the recorder never came back to write its size), everything up to the end of the file.
+std::optional<MediaData> findMediaData(InputFile& file) {
+    const std::vector<BoxHeader> boxes = topLevelBoxes(file);
+    const auto mdat = std::find_if(boxes.begin(), boxes.end(), [](const BoxHeader& box) { return box.type == "mdat"; });
+    if (mdat == boxes.end()) return std::nullopt;
+    MediaData data{mdat->payloadOffset(), mdat->end()};
+    if (mdat + 1 == boxes.end()) data.end = file.size();
+    if (data.end <= data.start) return std::nullopt;
+    return data;
+}
+
+std::string bytesText(std::uint64_t bytes) {
+    if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// True when `reference` reads the start of `input`'s media data as pictures (and sound) without damage.
+bool readsStartOf(InputFile& input, const MediaData& data, const ReferenceRecording& reference) {
+    const RepairContext unattended;
+    MdatScanner scanner(input, reference, data.start, std::min(data.end, data.start + kTrialBytes), unattended,
+                        [](double) {});
+    const SampleIndex index = scanner.scan();
+    const auto clean = static_cast<std::size_t>(std::count_if(
+        index.video.begin(), index.video.end(), [&](const VideoSample& sample) { return sample.offset < index.firstDamage; }));
+    return clean >= kTrialPictures || (clean >= 1 && index.firstDamage == UINT64_MAX);
+}
+
+}  // namespace
+
+bool LacksIndex(const std::filesystem::path& input) {
+    InputFile file(input);
+    return readFileType(file) && !hasUsableMovie(file, topLevelBoxes(file));
+}
+
+std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input) {
+    InputFile file(input);
+    const auto type = readFileType(file);
+    const auto data = findMediaData(file);
+    if (!type || !data) return std::nullopt;
+    std::error_code error;
+    std::vector<std::filesystem::path> candidates;
+    const std::filesystem::path folder = input.has_parent_path() ? input.parent_path() : ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && !std::filesystem::equivalent(entry.path(), input, error)) {
+            candidates.push_back(entry.path());
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& candidate : candidates) {
+        try {
+            InputFile candidateFile(candidate);
+            const auto candidateType = readFileType(candidateFile);
+            if (!candidateType || candidateType->majorBrand != type->majorBrand ||
+                !hasUsableMovie(candidateFile, topLevelBoxes(candidateFile))) {
+                continue;
+            }
+            const ReferenceRecording reference(candidate);
+            if (readsStartOf(file, *data, reference)) return candidate;
+        } catch (const Unrecoverable&) {
+            continue;  // not a usable reference; the next one may be
+        } catch (const RepairIoError&) {
+            continue;
+        }
+    }
+    return std::nullopt;
+}
+
+RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
+                          const std::filesystem::path& output, const RepairContext& context) {
+    if (reference.empty()) {
+        throw Unrecoverable("The index of this recording is missing. A healthy recording from the same camera "
+                            "would let it be rebuilt: --reference HEALTHY.");
+    }
+    InputFile file(input);
+    const auto type = readFileType(file);
+    if (!type) throw Unrecoverable("This is not an MP4/MOV recording.");
+    const auto data = findMediaData(file);
+    if (!data) throw Unrecoverable("The recording holds no media data.");
+    const ReferenceRecording recording(reference);
+    const std::string referenceName = reference.filename().string();
+
+    MdatScanner scanner(file, recording, data->start, data->end, context,
+                        [&](double share) { context.progress(share * kScanShare); });
+    const SampleIndex index = scanner.scan();
+    if (index.video.empty()) {
+        throw Unrecoverable("No picture of the recording could be read with the reference " + referenceName +
+                            "; a healthy recording from the same camera with the same settings is needed.");
+    }
+
+    const OutputKind kind = outputKindFor(type->majorBrand);
+    WrittenFile written;
+    try {
+        written = writeRebuiltFile(file, index, recording, kind, output, context,
+                                   [&](double share) { context.progress(kScanShare + share * (100.0 - kScanShare)); });
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);  // never leave half a file behind
+        throw;
+    }
+
+    RepairReport report;
+    report.verdict = RepairReport::Verdict::Mended;
+    report.container = kind.muxer;
+    report.findings.push_back("The index (moov) is missing.");
+    report.findings.push_back("Index rebuilt from the data with reference " + referenceName + ".");
+    if (index.skippedBytes > 0) {
+        report.findings.push_back("Damaged data skipped: " + bytesText(index.skippedBytes) + ".");
+    }
+    if (index.endsInsideSample) report.findings.push_back("The recording was cut off.");
+    if (recording.audioKind() == AudioKind::Other) {
+        report.findings.push_back(std::string("The sound (") + avcodec_get_name(recording.audio().parameters->codec_id) +
+                                  ") could not be rebuilt.");
+    }
+    report.streams = written.streams;
+    report.pictures = static_cast<std::int64_t>(index.video.size());
+    report.picturesSeen = index.picturesSeen;
+    report.duration = written.duration;
+    return report;
+}
+
+}  // namespace zmtr::mp4

@@ -1,0 +1,21 @@
+#pragma once
+// Rebuilding the index of an MP4/MOV/M4V/3GP/3G2 recording whose movie box (moov) was never
+// written or was cut off, from its media data and a healthy recording of the same device.
+#include "../RepairTypes.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace zmtr::mp4 {
+
+// True when the file starts like an ISO BMFF file (ftyp …) but has no usable moov.
+bool LacksIndex(const std::filesystem::path& input);
+
+// A healthy file of the same kind (brand and codecs) in input's folder, if any.
+std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input);
+
+// Writes `output` (a complete file); throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
+RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
+                          const std::filesystem::path& output, const RepairContext& context);
+
+}  // namespace zmtr::mp4

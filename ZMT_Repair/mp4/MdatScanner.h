@@ -1,0 +1,67 @@
+#pragma once
+// Walks the media data of a file without an index from its start and tells picture from sound:
+// pictures by their NAL units, AAC frames by decoding them, PCM by what lies between pictures.
+// Where neither can be, the data is damaged: it steps forward to the next picture that decoding
+// can start at, a bounded distance.
+#include "../RepairTypes.h"
+#include "AacFrames.h"
+#include "AccessUnits.h"
+#include "ReferenceRecording.h"
+#include "SampleIndex.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zmtr::mp4 {
+
+class MdatScanner {
+public:
+    // The media data is [dataStart, dataEnd) of `file`; `progress` gets the share done, 0..1.
+    MdatScanner(InputFile& file, const ReferenceRecording& reference, std::uint64_t dataStart,
+                std::uint64_t dataEnd, const RepairContext& context, std::function<void(double)> progress);
+
+    // Throws RepairStopped when the context asks to stop.
+    SampleIndex scan();
+
+    // How far the scan looks past damage for a picture to resume on.
+    static constexpr std::uint64_t resyncDistance = 64ull << 20;
+
+private:
+    void takePicture(const AccessUnit& unit);
+    // The position after the sound that starts at `offset`, if sound starts there.
+    std::optional<std::uint64_t> readAacSound(std::uint64_t offset);
+    std::optional<std::uint64_t> readUnframedSound(std::uint64_t offset);
+    // True when a picture starts at `offset` and what follows it is a NAL unit, sound or the end.
+    bool pictureStartsAt(std::uint64_t offset, bool keyOnly = false);
+    bool soundStartsAt(std::uint64_t offset);
+    // True when a NAL unit or sound can start at `offset`, or the data ends there or soon after.
+    bool knownAt(std::uint64_t offset);
+    std::optional<std::uint64_t> resync(std::uint64_t from);
+    // Keeps the time the damaged bytes [from, to) stood for, estimated from the bit rate so far.
+    void keepTimeOfDamage(std::uint64_t from, std::uint64_t to);
+    // A cut inside a sample rather than damage: less is left than the largest sample.
+    bool onlyACutSampleLeft(std::uint64_t position) const;
+    void poll(std::uint64_t position);
+
+    InputFile& file_;
+    const ReferenceRecording& reference_;
+    std::uint64_t dataStart_;
+    std::uint64_t dataEnd_;
+    const RepairContext& context_;
+    std::function<void(double)> progress_;
+    std::unique_ptr<NalSyntax> syntax_;
+    std::optional<AccessUnitReader> units_;
+    std::optional<AacFrames> aac_;
+    std::uint64_t nextPoll_ = 0;
+
+    SampleIndex index_;
+    PictureOrderCounter order_;
+    bool awaitingKey_ = true;      // at the start and after damage: pictures before a key cannot be decoded
+    bool restartOrder_ = true;
+    bool skippingLeading_ = false; // after starting at a CRA: its RASL pictures cannot be decoded
+    std::int64_t nextSlot_ = 0;    // place of the next picture in decoding order
+    double soundGap_ = 0.0;        // seconds lost to damage before the next sound
+};
+
+}  // namespace zmtr::mp4

@@ -1,0 +1,172 @@
+#include "RebuiltFileWriter.h"
+
+#include <algorithm>
+
+namespace zmtr::mp4 {
+namespace {
+
+struct OutputContextDeleter {
+    void operator()(AVFormatContext* context) const {
+        if (context->pb) avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
+
+[[noreturn]] void throwWriteError(const std::filesystem::path& output) {
+    throw RepairIoError("Cannot write " + output.string() + ".");
+}
+
+AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, const std::filesystem::path& output) {
+    AVStream* stream = avformat_new_stream(&format, nullptr);
+    if (!stream || avcodec_parameters_copy(stream->codecpar, reference.parameters.get()) < 0) throwWriteError(output);
+    const unsigned int tag = stream->codecpar->codec_tag;
+    if (tag != 0 && av_codec_get_id(format.oformat->codec_tag, tag) != stream->codecpar->codec_id) {
+        stream->codecpar->codec_tag = 0;  // the muxer picks its own for this codec
+    }
+    stream->time_base = reference.timeBase;
+    stream->avg_frame_rate = reference.frameRate;
+    for (const auto& [type, bytes] : reference.sideData) {
+        std::uint8_t* data = av_stream_new_side_data(stream, type, bytes.size());
+        if (!data) throwWriteError(output);
+        std::copy(bytes.begin(), bytes.end(), data);
+    }
+    if (!reference.language.empty()) av_dict_set(&stream->metadata, "language", reference.language.c_str(), 0);
+    return *stream;
+}
+
+// Places of the pictures on the time line, in frame durations: decoding places as the scan gave
+// them, presentation places from the picture order, decoding early enough (by `delay`) that no
+// picture is shown before it is decoded.
+struct PictureTimes {
+    std::vector<std::int64_t> decoding;
+    std::vector<std::int64_t> presentation;
+    std::int64_t delay = 0;
+};
+
+PictureTimes pictureTimes(const std::vector<VideoSample>& video) {
+    std::vector<PictureOrder> orders;
+    PictureTimes times;
+    orders.reserve(video.size());
+    times.decoding.reserve(video.size());
+    for (const VideoSample& sample : video) {
+        orders.push_back(sample.order);
+        times.decoding.push_back(sample.slot);
+    }
+    times.presentation = presentationSlots(orders, times.decoding);
+    for (std::size_t i = 0; i < video.size(); ++i) {
+        times.delay = std::max(times.delay, times.decoding[i] - times.presentation[i]);
+    }
+    return times;
+}
+
+}  // namespace
+
+OutputKind outputKindFor(const std::string& majorBrand) {
+    if (majorBrand == "qt  ") return {"mov", ""};
+    if (majorBrand.starts_with("3g2")) return {"3g2", majorBrand};
+    if (majorBrand.starts_with("3g")) return {"3gp", majorBrand};
+    if (majorBrand.starts_with("M4V") || majorBrand.starts_with("M4A")) return {"ipod", majorBrand};
+    return {"mp4", majorBrand};
+}
+
+WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
+                             const OutputKind& kind, const std::filesystem::path& output,
+                             const RepairContext& context, const std::function<void(double)>& progress) {
+    AVFormatContext* allocated = nullptr;
+    if (avformat_alloc_output_context2(&allocated, nullptr, kind.muxer.c_str(), output.string().c_str()) < 0) {
+        throwWriteError(output);
+    }
+    OutputContextPtr format(allocated);
+    const ReferenceStream& videoReference = reference.video();
+    AVStream& video = addStream(*format, videoReference, output);
+    const bool withSound = !index.audio.empty();
+    AVStream* audio = withSound ? &addStream(*format, reference.audio(), output) : nullptr;
+
+    if (avio_open(&format->pb, output.string().c_str(), AVIO_FLAG_WRITE) < 0) throwWriteError(output);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    if (!kind.brand.empty()) av_dict_set(&options, "brand", kind.brand.c_str(), 0);
+    const int header = avformat_write_header(format.get(), &options);
+    av_dict_free(&options);
+    if (header < 0) throwWriteError(output);
+
+    const PictureTimes times = pictureTimes(index.video);
+    const std::int64_t frameDuration = videoReference.sampleDuration;
+    const std::int64_t videoStart = videoReference.startTime;
+    std::int64_t soundPosition = withSound ? reference.audio().firstTimestamp : 0;  // in the audio time base
+    const bool pcm = reference.audioKind() == AudioKind::Pcm;
+
+    media::PacketPtr packet(av_packet_alloc());
+    if (!packet) throw std::bad_alloc();
+    std::uint64_t bytesWritten = 0, bytesTotal = 0;
+    for (const auto& sample : index.video) bytesTotal += sample.size;
+    for (const auto& sample : index.audio) bytesTotal += sample.size;
+    std::uint64_t nextPoll = 0;
+
+    // Times in `timeBase`.
+    auto writeSample = [&](std::uint64_t offset, std::uint32_t size, AVStream& stream, AVRational timeBase,
+                           std::int64_t pts, std::int64_t dts, std::int64_t duration, bool key) {
+        if (av_new_packet(packet.get(), static_cast<int>(size)) < 0) throw std::bad_alloc();
+        if (input.readAt(offset, packet->data, size) != size) throw RepairIoError("Read error in the input file.");
+        packet->stream_index = stream.index;
+        packet->pts = pts;
+        packet->dts = dts;
+        packet->duration = duration;
+        packet->flags = key ? AV_PKT_FLAG_KEY : 0;
+        av_packet_rescale_ts(packet.get(), timeBase, stream.time_base);
+        const int written = av_write_frame(format.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (written < 0) throwWriteError(output);
+        bytesWritten += size;
+        if (bytesWritten >= nextPoll) {
+            nextPoll = bytesWritten + (1 << 20);
+            context.throwIfStopped();
+            progress(static_cast<double>(bytesWritten) / static_cast<double>(std::max<std::uint64_t>(bytesTotal, 1)));
+        }
+    };
+
+    std::size_t nextVideo = 0, nextAudio = 0;
+    while (nextVideo < index.video.size() || nextAudio < index.audio.size()) {
+        const bool takeVideo = nextAudio == index.audio.size() ||
+                               (nextVideo < index.video.size() && index.video[nextVideo].offset < index.audio[nextAudio].offset);
+        if (takeVideo) {
+            const VideoSample& sample = index.video[nextVideo];
+            const std::int64_t decoding = times.decoding[nextVideo] - times.delay;
+            writeSample(sample.offset, sample.size, video, videoReference.timeBase,
+                        videoStart + times.presentation[nextVideo] * frameDuration, videoStart + decoding * frameDuration,
+                        frameDuration, sample.key);
+            ++nextVideo;
+        } else {
+            const AudioSample& sample = index.audio[nextAudio];
+            const ReferenceStream& soundReference = reference.audio();
+            soundPosition += static_cast<std::int64_t>(sample.gapBefore / av_q2d(soundReference.timeBase));
+            const std::int64_t duration =
+                pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
+                    : soundReference.sampleDuration;
+            writeSample(sample.offset, sample.size, *audio, soundReference.timeBase, soundPosition, soundPosition,
+                        duration, true);
+            soundPosition += duration;
+            ++nextAudio;
+        }
+    }
+    if (av_write_trailer(format.get()) < 0 || avio_closep(&format->pb) < 0) throwWriteError(output);
+    progress(1.0);
+
+    WrittenFile written;
+    written.streams.push_back({"video", avcodec_get_name(videoReference.parameters->codec_id)});
+    double videoEnd = 0.0;
+    if (!index.video.empty()) {
+        const std::int64_t last = *std::max_element(times.presentation.begin(), times.presentation.end());
+        videoEnd = static_cast<double>((last + 1) * frameDuration) * av_q2d(videoReference.timeBase);
+    }
+    double soundEnd = 0.0;
+    if (withSound) {
+        written.streams.push_back({"audio", avcodec_get_name(reference.audio().parameters->codec_id)});
+        soundEnd = static_cast<double>(soundPosition) * av_q2d(reference.audio().timeBase);
+    }
+    written.duration = std::max(videoEnd, soundEnd);
+    return written;
+}
+
+}  // namespace zmtr::mp4

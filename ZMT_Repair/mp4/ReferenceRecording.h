@@ -1,0 +1,63 @@
+#pragma once
+// What a healthy recording of the same device teaches about the damaged one: the streams' codec
+// set-up and time scales, the sample durations, and the sizes of its samples and of its runs of
+// samples of one stream (the interleaving), all read through libavformat.
+#include "FfmpegHandles.h"
+#include "NalSyntax.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zmtr::mp4 {
+
+struct CodecParametersDeleter {
+    void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+};
+using CodecParametersPtr = std::unique_ptr<AVCodecParameters, CodecParametersDeleter>;
+
+struct ReferenceStream {
+    CodecParametersPtr parameters;
+    AVRational timeBase{0, 1};
+    AVRational frameRate{0, 1};          // video: the average frame rate
+    std::int64_t sampleDuration = 0;     // the commonest step between samples, in timeBase
+    std::int64_t firstTimestamp = 0;     // decoding time of the first sample, in timeBase
+    std::int64_t startTime = 0;          // presentation time of the first sample, in timeBase
+    std::uint32_t largestSample = 0;     // bytes
+    std::uint64_t largestRun = 0;        // bytes of the longest run of this stream's samples
+    std::vector<std::pair<AVPacketSideDataType, std::vector<std::uint8_t>>> sideData;
+    std::string language;
+};
+
+enum class AudioKind { None, Aac, Pcm, Other };
+
+class ReferenceRecording {
+public:
+    // Throws Unrecoverable naming the file when it cannot serve as a reference.
+    explicit ReferenceRecording(const std::filesystem::path& path);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::string& majorBrand() const { return majorBrand_; }
+    VideoCodec videoCodec() const { return videoCodec_; }
+    const ReferenceStream& video() const { return video_; }
+    AudioKind audioKind() const { return audioKind_; }
+    const ReferenceStream& audio() const { return audio_; }  // meaningful unless audioKind() is None
+    // PCM: bytes of one sample frame (all channels).
+    int pcmFrameBytes() const { return pcmFrameBytes_; }
+
+    // A fresh syntax reader with the reference's parameter sets, and the NAL length-field size.
+    std::unique_ptr<NalSyntax> makeSyntax(int& nalLengthSize) const;
+
+private:
+    std::filesystem::path path_;
+    std::string majorBrand_;
+    VideoCodec videoCodec_ = VideoCodec::H264;
+    ReferenceStream video_;
+    AudioKind audioKind_ = AudioKind::None;
+    ReferenceStream audio_;
+    int pcmFrameBytes_ = 0;
+};
+
+}  // namespace zmtr::mp4

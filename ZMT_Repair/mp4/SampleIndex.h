@@ -1,0 +1,37 @@
+#pragma once
+// The index rebuilt from the media data: where each sample lies, in file order per stream.
+#include "PictureOrder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zmtr::mp4 {
+
+struct VideoSample {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+    bool key = false;
+    PictureOrder order;
+    // Place in decoding order, in frame durations. Pictures that were lost or cannot be decoded
+    // keep their places empty, so the time line and the sound stay together.
+    std::int64_t slot = 0;
+};
+
+struct AudioSample {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t frames = 0;  // AAC: 1; PCM: sample frames (all channels) in it
+    double gapBefore = 0.0;    // seconds lost to damage just before it
+};
+
+struct SampleIndex {
+    std::vector<VideoSample> video;
+    std::vector<AudioSample> audio;
+    std::int64_t picturesSeen = 0;      // pictures found, kept or not
+    std::uint64_t skippedBytes = 0;     // damaged ranges stepped over
+    bool endsInsideSample = false;      // the data was cut inside a picture
+    bool stoppedAtDamage = false;       // damage with nothing to resume on after it
+    std::uint64_t firstDamage = UINT64_MAX;  // offset where damage was first met
+};
+
+}  // namespace zmtr::mp4

@@ -1,0 +1,231 @@
+// Class a of the repair: recordings whose index (moov) was never written, rebuilt from the data
+// with a healthy recording of the same settings, checked against the original they were cut from.
+#include "IndexRebuild.h"
+#include "MediaProbe.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <random>
+
+namespace {
+
+using repairtest::ProbedPacket;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+struct Case {
+    const char* name;
+    const char* extension;
+    const char* container;   // what the report names
+    double syncTolerance;    // seconds sound and pictures may drift apart (damage inside the data: unknown time lost)
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+std::uint64_t damageOffset(const fs::path& directory) {
+    std::ifstream in(directory / "damage-offset");
+    std::uint64_t offset = 0;
+    in >> offset;
+    return offset;
+}
+
+std::string fileBrand(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(12, '\0');
+    in.read(head.data(), 12);
+    return head.substr(8, 4);
+}
+
+// Each packet of `rebuilt` found again (by its bytes) in `original`: how much later it is shown.
+// Packets whose bytes occur more than once in the original are left out.
+struct Shifts {
+    std::vector<double> video, audio;
+    std::size_t keyMismatches = 0;
+};
+
+Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vector<ProbedPacket>& rebuilt) {
+    std::map<std::string, const ProbedPacket*> byHash;
+    std::map<std::string, int> seen;
+    for (const auto& packet : original) {
+        byHash[packet.hash] = &packet;
+        ++seen[packet.hash];
+    }
+    Shifts shifts;
+    for (const auto& packet : rebuilt) {
+        const auto found = byHash.find(packet.hash);
+        if (packet.hash.empty() || found == byHash.end() || seen[packet.hash] > 1) continue;
+        (packet.type == 'v' ? shifts.video : shifts.audio).push_back(packet.pts - found->second->pts);
+        if (packet.type == 'v' && packet.key != found->second->key) ++shifts.keyMismatches;
+    }
+    return shifts;
+}
+
+std::size_t countOf(const std::vector<ProbedPacket>& packets, char type, std::uint64_t before = UINT64_MAX) {
+    return static_cast<std::size_t>(std::count_if(packets.begin(), packets.end(), [&](const ProbedPacket& p) {
+        return p.type == type && static_cast<std::uint64_t>(p.position + p.size) <= before;
+    }));
+}
+
+class IndexRebuildCase : public testing::TestWithParam<Case> {};
+
+TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
+    const Case& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(repairtest::makeRepairFixture(c.name, dir.path()));
+    const std::string ext = c.extension;
+    const fs::path damaged = dir / ("damaged." + ext), original = dir / ("original." + ext);
+    const fs::path out = dir / ("rebuilt." + ext);
+    ASSERT_TRUE(zmtr::mp4::LacksIndex(damaged));
+
+    std::vector<double> progress;
+    zmtr::RepairContext context;
+    context.progress = [&](double percent) { progress.push_back(percent); };
+    const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(damaged, dir / ("reference." + ext), out, context);
+
+    EXPECT_EQ(report.verdict, zmtr::RepairReport::Verdict::Mended);
+    EXPECT_EQ(report.container, c.container);
+    EXPECT_EQ(repairtest::majorBrand(out), fileBrand(damaged));
+    EXPECT_EQ(repairtest::decodingErrors(out), "");
+
+    const auto originalPackets = repairtest::probePackets(original);
+    const auto rebuiltPackets = repairtest::probePackets(out);
+    const std::uint64_t damage = damageOffset(dir.path());
+    const std::size_t picturesBefore = countOf(originalPackets, 'v', damage);
+    const std::size_t pictures = countOf(rebuiltPackets, 'v');
+    EXPECT_GE(pictures * 100, picturesBefore * 95) << pictures << " of " << picturesBefore;
+    EXPECT_EQ(report.pictures, static_cast<std::int64_t>(pictures));
+    EXPECT_GE(report.picturesSeen, report.pictures);
+    EXPECT_EQ(repairtest::decodedPictures(out), report.pictures);
+    const std::size_t soundBefore = countOf(originalPackets, 'a', damage);
+    EXPECT_GE(countOf(rebuiltPackets, 'a') * 100, soundBefore * 95);
+
+    const Shifts shifts = shiftsAgainst(originalPackets, rebuiltPackets);
+    EXPECT_GE(shifts.video.size() * 10, pictures * 9) << "pictures not found again in the original";
+    EXPECT_GE(shifts.audio.size() * 10, countOf(rebuiltPackets, 'a') * 9) << "sound not found again in the original";
+    EXPECT_EQ(shifts.keyMismatches, 0u);
+    std::vector<double> all = shifts.video;
+    all.insert(all.end(), shifts.audio.begin(), shifts.audio.end());
+    ASSERT_FALSE(all.empty());
+    const auto [low, high] = std::minmax_element(all.begin(), all.end());
+    EXPECT_LE(*high - *low, c.syncTolerance) << "sound and pictures drift apart";
+    EXPECT_NEAR(shifts.video.front(), 0.0, 0.001) << "the first picture is not shown when it was";
+
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_DOUBLE_EQ(progress.back(), 100.0);
+}
+
+// Cut and stale-size cases keep every time as it was; damage inside the data loses an unknown
+// stretch of time, which sound and pictures must lose alike (within a picture and a sound frame).
+constexpr double kExact = 0.001;
+constexpr double kAcrossDamage = 0.040 + 0.024;
+
+INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
+    Case{"mp4-no-index", "mp4", "mp4", kExact},
+    Case{"mp4-no-index-cut", "mp4", "mp4", kExact},
+    Case{"mp4-no-index-size-zero", "mp4", "mp4", kExact},
+    Case{"mp4-no-index-size-large", "mp4", "mp4", kExact},
+    Case{"mp4-no-index-no-bframes", "mp4", "mp4", kExact},
+    Case{"mp4-no-index-zeroed", "mp4", "mp4", kAcrossDamage},
+    Case{"mp4-hevc-no-index", "mp4", "mp4", kExact},
+    Case{"mp4-hevc-no-index-cut", "mp4", "mp4", kExact},
+    Case{"mov-pcm-no-index", "mov", "mov", kExact},
+    Case{"mov-pcm-no-index-cut", "mov", "mov", kExact},
+    Case{"3gp-no-index", "3gp", "3gp", kExact},
+    Case{"m4v-no-index", "m4v", "ipod", kExact},
+    Case{"mp4-video-only-no-index", "mp4", "mp4", kExact}),
+    [](const testing::TestParamInfo<Case>& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST(IndexRebuild, WithoutAReferenceTheReasonNamesTheOption) {
+    TempDir dir;
+    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-cut", dir.path()));
+    try {
+        zmtr::mp4::RebuildIndex(dir / "damaged.mp4", {}, dir / "out.mp4", {});
+        FAIL() << "rebuilt without a reference";
+    } catch (const zmtr::Unrecoverable& error) {
+        EXPECT_NE(std::string(error.what()).find("--reference"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+}
+
+TEST(IndexRebuild, AReferenceOfAnotherCodecReadsNoPicture) {
+    TempDir dir;
+    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-other-codec", dir.path()));
+    EXPECT_THROW(zmtr::mp4::RebuildIndex(dir / "damaged.mp4", dir / "reference.mp4", dir / "out.mp4", {}),
+                 zmtr::Unrecoverable);
+    EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+}
+
+TEST(IndexRebuild, TellsAFileWithoutIndexFromAHealthyOne) {
+    TempDir dir;
+    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-cut", dir.path()));
+    EXPECT_TRUE(zmtr::mp4::LacksIndex(dir / "damaged.mp4"));
+    EXPECT_FALSE(zmtr::mp4::LacksIndex(dir / "original.mp4"));
+    // Cut inside the movie box: the index is there in part only.
+    const std::string whole = testsupport::readFile(dir / "original.mp4");
+    testsupport::writeFile(dir / "cut-in-moov.mp4", whole.substr(0, whole.size() - 100));
+    EXPECT_TRUE(zmtr::mp4::LacksIndex(dir / "cut-in-moov.mp4"));
+    testsupport::writeFile(dir / "text.mp4", "not a video at all, only some text in a file");
+    EXPECT_FALSE(zmtr::mp4::LacksIndex(dir / "text.mp4"));
+}
+
+TEST(IndexRebuild, FindsAHealthyRecordingOfTheSameKindBesideTheInput) {
+    TempDir dir, others, otherBrand;
+    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-cut", dir.path()));
+    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-hevc-no-index", others.path()));
+    ASSERT_TRUE(repairtest::makeRepairFixture("mov-pcm-no-index", otherBrand.path()));
+    fs::remove(dir / "original.mp4");
+    // Sorted before the right one: same brand with another codec, another brand with the same codec,
+    // and a file without index.
+    fs::copy_file(others / "reference.mp4", dir / "a-other-codec.mp4");
+    fs::copy_file(otherBrand / "reference.mov", dir / "a-other-brand.mp4");
+    fs::copy_file(others / "damaged.mp4", dir / "a-no-index.mp4");
+    EXPECT_EQ(zmtr::mp4::FindReference(dir / "damaged.mp4"), dir / "reference.mp4");
+    fs::remove(dir / "reference.mp4");
+    EXPECT_EQ(zmtr::mp4::FindReference(dir / "damaged.mp4"), std::nullopt);
+}
+
+TEST(IndexRebuild, StopsWhenAsked) {
+    TempDir dir;
+    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index", dir.path()));
+    std::atomic<bool> stop{true};
+    zmtr::RepairContext context;
+    context.stop = &stop;
+    EXPECT_THROW(zmtr::mp4::RebuildIndex(dir / "damaged.mp4", dir / "reference.mp4", dir / "out.mp4", context),
+                 zmtr::RepairStopped);
+    EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+}
+
+// Whatever the media data holds, the rebuild ends: with a file, or with a reason.
+TEST(IndexRebuild, GarbageDataEndsWithAReason) {
+    TempDir dir;
+    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index", dir.path()));
+    const std::string damaged = testsupport::readFile(dir / "damaged.mp4");
+    const std::string header = damaged.substr(0, 48);  // ftyp, free and the mdat header
+    std::mt19937 random(7);
+    for (int round = 0; round < 4; ++round) {
+        std::string data(1 << 20, '\0');
+        for (char& byte : data) byte = static_cast<char>(random());
+        if (round == 1) data.replace(300000, 200000, damaged.substr(48, 200000));  // real data inside garbage
+        if (round == 2) data = damaged.substr(48, 150000) + data;                 // garbage after real data
+        testsupport::writeFile(dir / "garbage.mp4", header + data);
+        try {
+            const auto report = zmtr::mp4::RebuildIndex(dir / "garbage.mp4", dir / "reference.mp4", dir / "out.mp4", {});
+            EXPECT_GT(report.pictures, 0);
+            EXPECT_EQ(repairtest::decodingErrors(dir / "out.mp4"), "") << "round " << round;
+        } catch (const zmtr::Unrecoverable& error) {
+            EXPECT_TRUE(round == 0 || round == 3) << "round " << round << ": " << error.what();
+        }
+    }
+}
+
+}  // namespace

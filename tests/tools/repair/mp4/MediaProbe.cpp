@@ -1,0 +1,79 @@
+#include "MediaProbe.h"
+
+#include "ProcessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace repairtest {
+namespace {
+
+testsupport::ProcessResult run(const std::string& executable, std::vector<std::string> argv) {
+    testsupport::ProcessLaunch launch;
+    launch.executable = executable;
+    launch.argv = std::move(argv);
+    return testsupport::runProcess(launch);
+}
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, ',')) fields.push_back(field);
+    return fields;
+}
+
+}  // namespace
+
+std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
+    const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-show_data_hash", "CRC32", "-show_entries",
+                                                 "packet=codec_type,pts_time,pos,size,flags,data_hash", "-of", "csv=p=0",
+                                                 file.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<ProbedPacket> packets;
+    std::stringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto fields = splitCsv(line);
+        if (fields.size() < 6 || (fields[0] != "video" && fields[0] != "audio") || fields[1] == "N/A") continue;
+        ProbedPacket packet;
+        packet.type = fields[0] == "video" ? 'v' : fields[0] == "audio" ? 'a' : '?';
+        packet.pts = std::stod(fields[1]);
+        packet.size = std::stoll(fields[2]);
+        packet.position = fields[3] == "N/A" ? -1 : std::stoll(fields[3]);
+        packet.key = fields[4].find('K') != std::string::npos;
+        packet.hash = fields[5];
+        packets.push_back(packet);
+    }
+    return packets;
+}
+
+std::int64_t decodedPictures(const std::filesystem::path& file) {
+    const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                                                 file.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.out.empty() ? -1 : std::stoll(result.out);
+}
+
+std::string decodingErrors(const std::filesystem::path& file) {
+    const auto result = run("/usr/bin/ffmpeg", {"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"});
+    return result.err + (result.exitCode == 0 ? "" : "(exit status " + std::to_string(result.exitCode) + ")");
+}
+
+std::string majorBrand(const std::filesystem::path& file) {
+    const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-show_entries", "format_tags=major_brand",
+                                                 "-of", "csv=p=0", file.string()});
+    std::string brand = result.out;
+    while (!brand.empty() && brand.back() == '\n') brand.pop_back();
+    return brand;
+}
+
+bool makeRepairFixture(const std::string& name, const std::filesystem::path& directory) {
+    const auto result = run(MAKE_FIXTURES, {"make-fixtures", name, directory.string()});
+    EXPECT_EQ(result.exitCode, 0) << "make-fixtures " << name << ": " << result.err;
+    return result.exitCode == 0;
+}
+
+}  // namespace repairtest

@@ -1,0 +1,34 @@
+#pragma once
+// What ffprobe and ffmpeg see in a file: its packets (with a hash of their bytes, so a packet
+// can be found again in another file), the pictures that decode, and decoding errors.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace repairtest {
+
+struct ProbedPacket {
+    char type = '?';          // 'v' or 'a'
+    double pts = 0.0;         // seconds
+    std::int64_t position = -1;
+    std::int64_t size = 0;
+    bool key = false;
+    std::string hash;
+};
+
+std::vector<ProbedPacket> probePackets(const std::filesystem::path& file);
+
+// Pictures the first video stream decodes to.
+std::int64_t decodedPictures(const std::filesystem::path& file);
+
+// What `ffmpeg -v error -i FILE -f null -` prints: empty when everything decodes.
+std::string decodingErrors(const std::filesystem::path& file);
+
+// The major brand of the file type box, as ffprobe reads it.
+std::string majorBrand(const std::filesystem::path& file);
+
+// Runs tests/tools/repair/make-fixtures CASE DIR; false (and a test failure) when it fails.
+bool makeRepairFixture(const std::string& name, const std::filesystem::path& directory);
+
+}  // namespace repairtest
