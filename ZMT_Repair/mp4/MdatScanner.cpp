@@ -96,9 +96,8 @@ void MdatScanner::keepTimeOfDamage(std::uint64_t from, std::uint64_t to) {
     if (from == dataStart_ || nextSlot_ == 0) return;
     const double framesPerByte = static_cast<double>(nextSlot_) / static_cast<double>(from - dataStart_);
     const auto frames = static_cast<std::int64_t>(static_cast<double>(to - from) * framesPerByte + 0.5);
-    const ReferenceStream& video = reference_.video();
     nextSlot_ += frames;
-    soundGap_ += static_cast<double>(frames * video.sampleDuration) * av_q2d(video.timeBase);
+    soundResumesAt_ = nextSlot_;
 }
 
 bool MdatScanner::onlyACutSampleLeft(std::uint64_t position) const {
@@ -154,7 +153,7 @@ bool MdatScanner::soundStartsAt(std::uint64_t offset) {
 std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {
     const std::size_t before = index_.audio.size();
     auto take = [&](std::uint32_t size) {
-        index_.audio.push_back({offset, size, 1, std::exchange(soundGap_, 0.0)});
+        index_.audio.push_back({offset, size, 1, std::exchange(soundResumesAt_, -1)});
         offset += size;
     };
     while (offset < dataEnd_) {
@@ -194,14 +193,14 @@ std::optional<std::uint64_t> MdatScanner::readUnframedSound(std::uint64_t offset
         if (next != dataEnd_ && !pictureStartsAt(next)) continue;
         if (pcm) {
             const auto size = static_cast<std::uint32_t>(next - offset);
-            index_.audio.push_back({offset, size, static_cast<std::uint32_t>(size / step), std::exchange(soundGap_, 0.0)});
+            index_.audio.push_back({offset, size, static_cast<std::uint32_t>(size / step), std::exchange(soundResumesAt_, -1)});
         }
         return next;
     }
     if (pcm && limit == dataEnd_ && dataEnd_ - offset >= step) {
         // Cut inside the sound: keep its whole sample frames.
         const auto size = static_cast<std::uint32_t>((dataEnd_ - offset) / step * step);
-        index_.audio.push_back({offset, size, static_cast<std::uint32_t>(size / step), std::exchange(soundGap_, 0.0)});
+        index_.audio.push_back({offset, size, static_cast<std::uint32_t>(size / step), std::exchange(soundResumesAt_, -1)});
         index_.endsInsideSample = true;
         return dataEnd_;
     }

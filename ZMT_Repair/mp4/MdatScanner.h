@@ -38,7 +38,8 @@ private:
     // True when a NAL unit or sound can start at `offset`, or the data ends there or soon after.
     bool knownAt(std::uint64_t offset);
     std::optional<std::uint64_t> resync(std::uint64_t from);
-    // Keeps the time the damaged bytes [from, to) stood for, estimated from the bit rate so far.
+    // Keeps the time the damaged bytes [from, to) stood for, estimated from the bit rate so far,
+    // and has the sound after it go on with the pictures.
     void keepTimeOfDamage(std::uint64_t from, std::uint64_t to);
     // A cut inside a sample rather than damage: less is left than the largest sample.
     bool onlyACutSampleLeft(std::uint64_t position) const;
@@ -61,7 +62,7 @@ private:
     bool restartOrder_ = true;
     bool skippingLeading_ = false; // after starting at a CRA: its RASL pictures cannot be decoded
     std::int64_t nextSlot_ = 0;    // place of the next picture in decoding order
-    double soundGap_ = 0.0;        // seconds lost to damage before the next sound
+    std::int64_t soundResumesAt_ = -1;  // after damage: the place sound goes on from
 };
 
 }  // namespace zmtr::mp4

@@ -140,7 +140,11 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         } else {
             const AudioSample& sample = index.audio[nextAudio];
             const ReferenceStream& soundReference = reference.audio();
-            soundPosition += static_cast<std::int64_t>(sample.gapBefore / av_q2d(soundReference.timeBase));
+            if (sample.resumesAtSlot >= 0) {
+                const std::int64_t resume = av_rescale_q(videoStart + (sample.resumesAtSlot - times.delay) * frameDuration,
+                                                         videoReference.timeBase, soundReference.timeBase);
+                soundPosition = std::max(soundPosition, resume);
+            }
             const std::int64_t duration =
                 pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
                     : soundReference.sampleDuration;

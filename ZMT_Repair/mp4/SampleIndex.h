@@ -21,7 +21,9 @@ struct AudioSample {
     std::uint64_t offset = 0;
     std::uint32_t size = 0;
     std::uint32_t frames = 0;  // AAC: 1; PCM: sample frames (all channels) in it
-    double gapBefore = 0.0;    // seconds lost to damage just before it
+    // After damage, how much time was lost is only estimated; sound then goes on from the
+    // decoding time of the picture in this place, as the interleaving had it. -1: no damage before.
+    std::int64_t resumesAtSlot = -1;
 };
 
 struct SampleIndex {

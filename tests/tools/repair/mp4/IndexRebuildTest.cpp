@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -41,14 +42,17 @@ std::string fileBrand(const fs::path& file) {
     return head.substr(8, 4);
 }
 
-// Each packet of `rebuilt` found again (by its bytes) in `original`: how much later it is shown.
-// Packets whose bytes occur more than once in the original are left out.
+// Each packet of `rebuilt` found again (by its bytes) in `original`: how much later it is shown,
+// apart for each stream and for before and after the damage. Packets whose bytes occur more than
+// once in the original are left out.
 struct Shifts {
-    std::vector<double> video, audio;
+    std::vector<double> video[2], audio[2];  // [0]: before the damage, [1]: after it
+    std::size_t found = 0;
     std::size_t keyMismatches = 0;
 };
 
-Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vector<ProbedPacket>& rebuilt) {
+Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vector<ProbedPacket>& rebuilt,
+                     std::uint64_t damage) {
     std::map<std::string, const ProbedPacket*> byHash;
     std::map<std::string, int> seen;
     for (const auto& packet : original) {
@@ -59,10 +63,19 @@ Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vecto
     for (const auto& packet : rebuilt) {
         const auto found = byHash.find(packet.hash);
         if (packet.hash.empty() || found == byHash.end() || seen[packet.hash] > 1) continue;
-        (packet.type == 'v' ? shifts.video : shifts.audio).push_back(packet.pts - found->second->pts);
-        if (packet.type == 'v' && packet.key != found->second->key) ++shifts.keyMismatches;
+        const ProbedPacket& before = *found->second;
+        const int side = static_cast<std::uint64_t>(before.position) < damage ? 0 : 1;
+        (packet.type == 'v' ? shifts.video : shifts.audio)[side].push_back(packet.pts - before.pts);
+        ++shifts.found;
+        if (packet.type == 'v' && packet.key != before.key) ++shifts.keyMismatches;
     }
     return shifts;
+}
+
+double spread(const std::vector<double>& values) {
+    if (values.empty()) return 0.0;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return *high - *low;
 }
 
 std::size_t countOf(const std::vector<ProbedPacket>& packets, char type, std::uint64_t before = UINT64_MAX) {
@@ -70,6 +83,11 @@ std::size_t countOf(const std::vector<ProbedPacket>& packets, char type, std::ui
         return p.type == type && static_cast<std::uint64_t>(p.position + p.size) <= before;
     }));
 }
+
+// Cut and stale-size cases keep every time as it was; damage inside the data loses an unknown
+// stretch of time, which sound and pictures must lose alike (within a picture).
+constexpr double kExact = 0.001;
+constexpr double kAcrossDamage = 0.040;
 
 class IndexRebuildCase : public testing::TestWithParam<Case> {};
 
@@ -104,26 +122,27 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     const std::size_t soundBefore = countOf(originalPackets, 'a', damage);
     EXPECT_GE(countOf(rebuiltPackets, 'a') * 100, soundBefore * 95);
 
-    const Shifts shifts = shiftsAgainst(originalPackets, rebuiltPackets);
-    EXPECT_GE(shifts.video.size() * 10, pictures * 9) << "pictures not found again in the original";
-    EXPECT_GE(shifts.audio.size() * 10, countOf(rebuiltPackets, 'a') * 9) << "sound not found again in the original";
+    const Shifts shifts = shiftsAgainst(originalPackets, rebuiltPackets, damage);
+    EXPECT_GE(shifts.found * 10, rebuiltPackets.size() * 9) << "packets not found again in the original";
     EXPECT_EQ(shifts.keyMismatches, 0u);
-    std::vector<double> all = shifts.video;
-    all.insert(all.end(), shifts.audio.begin(), shifts.audio.end());
-    ASSERT_FALSE(all.empty());
-    const auto [low, high] = std::minmax_element(all.begin(), all.end());
-    EXPECT_LE(*high - *low, c.syncTolerance) << "sound and pictures drift apart";
-    EXPECT_NEAR(shifts.video.front(), 0.0, 0.001) << "the first picture is not shown when it was";
+    // Before the damage every picture and sound frame is shown when it was in the original.
+    for (const auto* before : {&shifts.video[0], &shifts.audio[0]}) {
+        for (const double shift : *before) ASSERT_NEAR(shift, 0.0, kExact);
+    }
+    ASSERT_FALSE(shifts.video[0].empty());
+    // After damage inside the data, both go on together, each on a time line without jumps.
+    EXPECT_LE(spread(shifts.video[1]), kExact);
+    EXPECT_LE(spread(shifts.audio[1]), kExact);
+    if (!shifts.video[1].empty() && !shifts.audio[1].empty()) {
+        EXPECT_LE(std::abs(shifts.video[1].front() - shifts.audio[1].front()), c.syncTolerance)
+            << "sound and pictures drift apart";
+    }
 
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_DOUBLE_EQ(progress.back(), 100.0);
 }
 
-// Cut and stale-size cases keep every time as it was; damage inside the data loses an unknown
-// stretch of time, which sound and pictures must lose alike (within a picture and a sound frame).
-constexpr double kExact = 0.001;
-constexpr double kAcrossDamage = 0.040 + 0.024;
 
 INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-no-index", "mp4", "mp4", kExact},
