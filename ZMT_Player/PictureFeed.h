@@ -1,10 +1,12 @@
 #pragma once
-// The FFmpeg side of the preview player: the pictures of the first video stream, one step per
-// refresh event, each converted to YUV 4:2:0 of the size the stream starts with.
+// The FFmpeg side of the preview player: the pictures of the first video stream, each converted
+// to YUV 4:2:0 of the size the stream starts with and handed on once its presentation time has
+// come.
 #include "DecodeStep.h"
 #include "PictureConverter.h"
 #include "VideoInput.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -22,14 +24,21 @@ public:
     // previous one, linesize[0] == width.
     using PictureHandler = std::function<void(const AVFrame& picture)>;
 
+    // Times of the playing; in floating point, so that no time stamp of a damaged file can
+    // overflow them.
+    using Seconds = std::chrono::duration<double>;
+
     struct Step {
-        bool inputEnded = false;  // a read failed: the end of the input or damaged data
-        bool failed = false;      // a decoding error, or a picture that could not be converted
+        bool finished = false;  // the input has ended and every picture has been handed on
+        bool failed = false;    // a decoding error, or a picture that could not be converted
     };
 
-    // Reads up to the next video packet and decodes it, handing on what comes out. Once the
-    // input has ended, each step hands on one of the pictures the decoder still holds.
-    Step step(const PictureHandler& onPicture);
+    // One refresh tick, `played` into the playing: hands on the waiting picture if its
+    // presentation time (counted from the first picture's) has come; then, with no picture
+    // waiting, reads and decodes up to the next video packet to have the next one ready. A read
+    // that fails ends the input (its end, or damaged data); the pictures the decoder still holds
+    // follow one by one.
+    Step step(Seconds played, const PictureHandler& onPicture);
 
 private:
     PictureFeed(media::VideoInput input, media::PacketPtr packet);
@@ -38,8 +47,24 @@ private:
     // on the way. False when a read fails; the packet is then empty.
     bool readVideoPacket();
 
+    // Converts the decoder's next picture and keeps it waiting, decoding one more packet when
+    // the decoder has none ready. False on a decoding or conversion error.
+    bool prepareNext();
+
+    // When `picture` is due: its time stamp counted from the first picture's; a picture
+    // without one comes a frame interval after the one before.
+    Seconds presentationTime(const AVFrame& picture);
+
     media::VideoInput input_;
     media::PictureConverter converter_;
     media::PacketPtr packet_;
     media::DecodeStep decode_;
+    AVRational timeBase_;
+    Seconds frameInterval_;
+    std::optional<double> origin_;  // the time stamp, in seconds, that plays at 0
+    Seconds lastTime_;
+    const AVFrame* waiting_ = nullptr;  // converted, in the converter's buffer
+    Seconds waitingTime_{0};
+    bool inputEnded_ = false;
+    bool drained_ = false;
 };

@@ -44,12 +44,12 @@ int RunPreviewPlayer(const char* inputPath) {
         if (!SDL_WaitEvent(&event)) return kFailure;
         switch (event.type) {
         case media::sdl::kRefreshEvent: {
-            const PictureFeed::Step step = feed->step(showPicture);
+            // Each picture shows on the first tick at or after its presentation time.
+            const PictureFeed::Step step = feed->step(clock.played(), showPicture);
             clock.refreshHandled();
             if (step.failed) return kFailure;
-            // The clock answers with the end event; refresh events queued before it still show
-            // the pictures the decoder holds.
-            if (step.inputEnded) clock.requestExit();
+            // The clock answers with the end event.
+            if (step.finished) clock.requestExit();
             break;
         }
         case SDL_KEYDOWN:

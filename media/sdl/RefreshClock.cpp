@@ -25,13 +25,19 @@ bool RefreshClock::start() {
     exit_ = false;
     pause_ = false;
     refreshPending_ = false;
+    played_ = 0;
     thread_ = SDL_CreateThread(&RefreshClock::run, nullptr, this);
     return thread_ != nullptr;
 }
 
 int RefreshClock::run(void* clock) {
     auto& self = *static_cast<RefreshClock*>(clock);
+    Uint64 lastTick = SDL_GetTicks64();
     do {
+        // Measured rather than counted: a tick lasts at least its length, and often longer.
+        const Uint64 now = SDL_GetTicks64();
+        if (!self.pause_) self.played_ += now - lastTick;
+        lastTick = now;
         if (!self.pause_ && !self.refreshPending_.exchange(true)) {
             // An event the queue refused is not pending. (Set after a push that worked, the
             // flag could overwrite the event loop's "handled".)

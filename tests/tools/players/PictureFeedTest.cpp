@@ -1,5 +1,6 @@
 // ZMTP's decode path without the window: the pictures it hands to the texture, one refresh
-// step at a time, compared with what ffmpeg decodes from the same file.
+// step at a time and each at its presentation time, compared with what ffmpeg decodes from the
+// same file.
 #include "Fixtures.h"
 #include "PictureFeed.h"
 #include "TempDir.h"
@@ -18,11 +19,10 @@ struct Handed {
     bool sizesKept = true;  // every picture of the start size, rows without gaps
 };
 
-// What the player's refresh events take: steps to the end of the input, then one step per
-// held picture, as the events queued behind the end do. `afterEnd` counts those pictures.
-Handed playThrough(PictureFeed& feed, int& afterEnd) {
+// The steps the player's refresh events take, to the end, at a play time by which every
+// picture is due: each hands on at most one picture.
+Handed playThrough(PictureFeed& feed) {
     Handed handed;
-    afterEnd = 0;
     const auto bytes = static_cast<std::size_t>(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, feed.width(), feed.height(), 1));
     int inThisStep = 0;
     const auto take = [&](const AVFrame& picture) {
@@ -35,17 +35,14 @@ Handed playThrough(PictureFeed& feed, int& afterEnd) {
     PictureFeed::Step step;
     do {
         inThisStep = 0;
-        step = feed.step(take);
-        if (step.inputEnded) {
-            EXPECT_LE(inThisStep, 1) << "more than one held picture in one step";
-            afterEnd += inThisStep;
-        }
-    } while (!step.failed && (!step.inputEnded || inThisStep > 0));
+        step = feed.step(PictureFeed::Seconds::max(), take);
+        EXPECT_LE(inThisStep, 1) << "more than one picture in one step";
+    } while (!step.failed && !step.finished);
     EXPECT_FALSE(step.failed);
     return handed;
 }
 
-TEST(PictureFeedTest, HandsOnEveryPictureInOrderAndTheHeldOnesOnePerStepAfterTheEnd) {
+TEST(PictureFeedTest, HandsOnEveryPictureInOrderWithTheOnesTheDecoderHoldsAtTheEnd) {
     testsupport::TempDir dir;
     const auto clip = dir / "b-frames.mkv";
     // B-frames make the decoder hold pictures back until the end of the input.
@@ -53,12 +50,37 @@ TEST(PictureFeedTest, HandsOnEveryPictureInOrderAndTheHeldOnesOnePerStepAfterThe
                                         "-threads", "1", "-pix_fmt", "yuv420p", clip.string()}));
     std::optional<PictureFeed> feed = PictureFeed::open(clip.c_str());
     ASSERT_TRUE(feed);
-    int afterEnd = 0;
-    const Handed handed = playThrough(*feed, afterEnd);
+    const Handed handed = playThrough(*feed);
     EXPECT_EQ(handed.count, 25);
     EXPECT_TRUE(handed.sizesKept);
-    EXPECT_GT(afterEnd, 1);
     EXPECT_TRUE(handed.bytes == testsupport::ffmpegRawYuv420p(clip)) << "the pictures differ from ffmpeg's";
+}
+
+TEST(PictureFeedTest, HandsOnEachPictureOnTheFirstStepAtOrAfterItsPresentationTime) {
+    testsupport::TempDir dir;
+    const auto clip = dir / "stamps apart from the rate.mkv";
+    // Time stamps 80 ms apart in a stream that gives 25 pictures a second as its rate; B-frames
+    // decoded out of order.
+    ASSERT_TRUE(testsupport::runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-vf", "setpts=2*PTS", "-c:v",
+                                        "libx264", "-bf", "3", "-threads", "1", "-pix_fmt", "yuv420p", clip.string()}));
+    std::optional<PictureFeed> feed = PictureFeed::open(clip.c_str());
+    ASSERT_TRUE(feed);
+    int handed = 0;
+    const auto count = [&](const AVFrame&) { ++handed; };
+    // More steps at one play time than the decoder needs to have the next picture ready.
+    const auto stepsAt = [&](double seconds) {
+        for (int i = 0; i < 20; ++i) ASSERT_FALSE(feed->step(PictureFeed::Seconds(seconds), count).failed);
+    };
+    for (int picture = 0; picture < 25; ++picture) {
+        SCOPED_TRACE(picture);
+        const double due = picture * 0.08;
+        stepsAt(due - 0.005);
+        EXPECT_EQ(handed, picture) << "handed on before its time";
+        stepsAt(due + 0.005);
+        EXPECT_EQ(handed, picture + 1) << "not handed on at its time";
+    }
+    EXPECT_TRUE(feed->step(PictureFeed::Seconds::max(), count).finished);
+    EXPECT_EQ(handed, 25);
 }
 
 TEST(PictureFeedTest, PicturesOfAnotherSizeAndFormatAreScaledToTheStartSize) {
@@ -75,8 +97,7 @@ TEST(PictureFeedTest, PicturesOfAnotherSizeAndFormatAreScaledToTheStartSize) {
     ASSERT_TRUE(feed);
     ASSERT_EQ(feed->width(), 160);
     ASSERT_EQ(feed->height(), 90);
-    int afterEnd = 0;
-    const Handed handed = playThrough(*feed, afterEnd);
+    const Handed handed = playThrough(*feed);
     EXPECT_EQ(handed.count, 20);
     EXPECT_TRUE(handed.sizesKept);
     // The last picture is red all over: BT.601 red is Y 81, U 90, V 240.

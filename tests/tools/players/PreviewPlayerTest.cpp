@@ -145,6 +145,41 @@ TEST_F(PreviewPlayerTest, PlaysTheVideoStreamAtThirtyThirtyAndEndsWithZeroAtItsE
     }
 }
 
+TEST_F(PreviewPlayerTest, PlaysAClipInItsOwnDurationAndAPauseHoldsTheTime) {
+    // Shown one picture a tick, these 4 s at 25 pictures a second would be over in 1 s.
+    constexpr double kDuration = 4;
+    const std::string path = clip("four seconds.mkv", std::vector<std::string>{"-f", "lavfi", "-i",
+                                                                               "testsrc=s=64x48:r=25:d=4", "-preset",
+                                                                               "ultrafast"} + kH264);
+    struct Case {
+        const char* what;
+        bool pause;  // for 2 s after 1 s: without the time held, the clip would end 2 s early
+    };
+    for (const Case c : {Case{"straight through", false}, Case{"paused for a while", true}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunningProcess process(player({path}));
+        const std::optional<Window> found = x.waitForWindow(kTitle, kWindowLimit);
+        ASSERT_TRUE(found) << "no window titled " << kTitle;
+        const auto started = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration paused{0};
+        if (c.pause) {
+            std::this_thread::sleep_for(1s);
+            const auto pausedAt = std::chrono::steady_clock::now();
+            x.pressKey(*found, "space");
+            std::this_thread::sleep_for(2s);
+            x.pressKey(*found, "space");
+            paused = std::chrono::steady_clock::now() - pausedAt;
+        }
+        const testsupport::ProcessResult result = process.wait(kExitLimit);
+        ASSERT_FALSE(result.timedOut) << "did not end by itself at the end of the input";
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::chrono::duration<double> played = std::chrono::steady_clock::now() - started - paused;
+        // Generous bounds: starting up, and a loaded machine, only make it longer.
+        EXPECT_GT(played.count() / kDuration, 0.8);
+        EXPECT_LT(played.count() / kDuration, 1.6);
+    }
+}
+
 TEST_F(PreviewPlayerTest, FailuresEndWithMinusOneAndOpenNoWindow) {
     const std::string audioOnly =
         clip("audio only.wav", {"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "1", "-c:a", "pcm_s16le"});
