@@ -4,16 +4,34 @@
 #include "platform/Fonts.h"
 #include "resources/ResourceIds.h"
 #include "workflow/ContextMenuManager.h"
+#include "workflow/VideoFilter.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/WizardFrame.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
+#include <QPainter>
 #include <QResizeEvent>
+#include <optional>
 
 namespace {
 const QColor kPathTextColour(24, 71, 102);
+const QColor kDropFrameColour(0, 117, 255);
+
+// The one local video file being dragged, if that is what the drag carries.
+std::optional<QString> draggedVideo(const QMimeData* data) {
+    if (!data || data->urls().size() != 1) return std::nullopt;
+    const QUrl& url = data->urls().constFirst();
+    if (!url.isLocalFile()) return std::nullopt;
+    const QString path = QDir::toNativeSeparators(url.toLocalFile());
+    if (QFileInfo(path).isDir() || !IsVideoFileName(path)) return std::nullopt;
+    return path;
 }
+}  // namespace
 
 COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
     : CView(parent),
@@ -27,6 +45,7 @@ COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
     palette.setColor(QPalette::WindowText, kPathTextColour);
     m_staticPath->setPalette(palette);
     m_btnAddFile->move(100, 100);
+    setAcceptDrops(true);
 
     connect(m_btnAddFile, &CToolButton::clicked, this, [] { GetApp()->OnOpenVideo(); });
     connect(m_btnRepair, &CToolButton::clicked, this, [] { GetApp()->OnRepair(); });
@@ -39,7 +58,14 @@ void COrvane_Video_RecoveryView::ShowSource(const QString& path) {
     m_staticPath->setText(path);
 }
 
-void COrvane_Video_RecoveryView::paintEvent(QPaintEvent*) { PaintPageBackground(this, ids::IDB_REPAIR_BACKGROUND); }
+void COrvane_Video_RecoveryView::paintEvent(QPaintEvent*) {
+    PaintPageBackground(this, ids::IDB_REPAIR_BACKGROUND);
+    if (!m_bDropTarget) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kDropFrameColour, 3));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 8, 8);
+}
 
 void COrvane_Video_RecoveryView::resizeEvent(QResizeEvent* event) {
     CView::resizeEvent(event);
@@ -55,4 +81,37 @@ void COrvane_Video_RecoveryView::resizeEvent(QResizeEvent* event) {
 void COrvane_Video_RecoveryView::contextMenuEvent(QContextMenuEvent* event) {
     if (CContextMenuManager* menus = GetContextMenuManager())
         menus->ShowPopupMenu(ids::IDR_POPUP_EDIT, event->globalPos(), [] { return GetApp()->m_pMainWnd->CommandChain(); });
+}
+
+void COrvane_Video_RecoveryView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!draggedVideo(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    ShowDropTarget(true);
+}
+
+void COrvane_Video_RecoveryView::dragMoveEvent(QDragMoveEvent* event) {
+    if (draggedVideo(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void COrvane_Video_RecoveryView::dragLeaveEvent(QDragLeaveEvent*) { ShowDropTarget(false); }
+
+void COrvane_Video_RecoveryView::dropEvent(QDropEvent* event) {
+    ShowDropTarget(false);
+    const std::optional<QString> video = draggedVideo(event->mimeData());
+    if (!video) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has ended: the source program is not kept waiting on a message box.
+    QMetaObject::invokeMethod(this, [path = *video] { GetApp()->OnDropVideo(path); }, Qt::QueuedConnection);
+}
+
+void COrvane_Video_RecoveryView::ShowDropTarget(bool shown) {
+    m_bDropTarget = shown;
+    update();
 }

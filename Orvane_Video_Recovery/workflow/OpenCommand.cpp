@@ -1,16 +1,13 @@
-// The Open command: selecting the source video.
+// The Open command, and the dropped file that selects the source the same way.
 #include "platform/FileDialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/VideoFilter.h"
 #include "workflow/WizardFrame.h"
 #include "workflow/WizardPages.h"
 
 namespace {
-// The m4v entry reads "*.m4v" so that m4v files are offered like the others.
-const QString kVideoFilter = QStringLiteral(
-    "Video Files |*.MP4;*.MOV;*.TS;*.3GP;*.mp4;*.mov;*.ts;*.3gp;*.m4v;*.flv;*.3g2;*.avi;*.AVI;*.mkv;*.MKV;*.mpg;"
-    "*.mpeg;*.MPG;*.MPEG;*.DIVX;*.divx;*.webm;*.WEBM;*.asf;*.ASF;*.wmv;*.WMV;||");
 const QString kFileDoesNotExistText = QStringLiteral(" file does not exists.");
 
 // Removes the space character (only that) from both ends.
@@ -25,15 +22,27 @@ QString trimBlanks(const QString& text) {
 void COrvane_Video_RecoveryApp::OnOpenVideo() {
     platform::FileDialogOptions options;
     options.overwritePrompt = true;
-    options.filter = kVideoFilter;
-    if (const auto chosen = platform::ShowFileDialog(m_pMainWnd, platform::FileDialogKind::Open, options)) {
-        m_strSourcePath = chosen->path;
-        m_strSourceExt = chosen->extension;
-        if (!platform::FileExists(m_strSourcePath)) {
-            m_strSourcePath = trimBlanks(m_strSourcePath);
-            platform::ShowNotice(m_strSourcePath + kFileDoesNotExistText);
-            return;
-        }
+    options.filter = VideoFileFilter();
+    if (const auto chosen = platform::ShowFileDialog(m_pMainWnd, platform::FileDialogKind::Open, options))
+        if (!SelectSource(chosen->path)) return;
+    ShowSelectedSource();
+}
+
+void COrvane_Video_RecoveryApp::OnDropVideo(const QString& path) {
+    if (SelectSource(path)) ShowSelectedSource();
+}
+
+bool COrvane_Video_RecoveryApp::SelectSource(const QString& path) {
+    m_strSourcePath = path;
+    m_strSourceExt = platform::FileExtensionOf(path);
+    if (!platform::FileExists(m_strSourcePath)) {
+        m_strSourcePath = trimBlanks(m_strSourcePath);
+        platform::ShowNotice(m_strSourcePath + kFileDoesNotExistText);
+        return false;
     }
+    return true;
+}
+
+void COrvane_Video_RecoveryApp::ShowSelectedSource() {
     if (!m_strSourcePath.isEmpty() && m_pRepairView) m_pRepairView->ShowSource(m_strSourcePath);
 }

@@ -29,6 +29,8 @@ public:
 
     // Commands.
     void OnOpenVideo();
+    // A file dropped on the repair page: checked and shown as a file chosen with Open.
+    void OnDropVideo(const QString& path);
     void OnRepair();
     void OnHelpCommand();
     void OnAppAbout();
@@ -57,6 +59,9 @@ public:
     int m_bRepairResult = 0;
 
 private:
+    // Takes `path` as the source; false (after telling the user) when there is no such file.
+    bool SelectSource(const QString& path);
+    void ShowSelectedSource();
     void ReportProgress(int position);
 
     WizardWindows& m_windows;

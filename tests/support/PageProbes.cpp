@@ -2,6 +2,8 @@
 #include "platform/Bitmaps.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QWindow>
 #include <cstdlib>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -31,4 +33,29 @@ QString TooltipAt(QWidget* widget, QPoint pos) {
     QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QCoreApplication::sendEvent(widget, &event);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+ForeignDrag::ForeignDrag(QWidget* widget, QPoint pos, const QList<QUrl>& urls)
+    : m_window(widget->window()->windowHandle()), m_pos(widget->mapTo(widget->window(), pos)) {
+    m_data.setUrls(urls);
+    // The desktop follows its entry with a move at the same place and goes by the answer to that.
+    QDragEnterEvent enter(m_pos, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &enter);
+    QDragMoveEvent move(m_pos, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &move);
+    m_accepted = move.isAccepted() && move.dropAction() == Qt::CopyAction;
+}
+
+ForeignDrag::~ForeignDrag() {
+    if (m_ended) return;
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_window, &leave);
+}
+
+bool ForeignDrag::Drop() {
+    m_ended = true;
+    QDropEvent drop(m_pos, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &drop);
+    QCoreApplication::processEvents();  // what the drop left to do once it was over
+    return drop.isAccepted();
 }

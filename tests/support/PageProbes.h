@@ -1,9 +1,14 @@
 #pragma once
 // Looking at widgets as a person would: their pixels and the tooltip they show.
 #include <QImage>
+#include <QList>
+#include <QMimeData>
+#include <QPoint>
 #include <QString>
+#include <QUrl>
 
 class QWidget;
+class QWindow;
 
 // The widget as it paints itself now.
 QImage Grab(QWidget* widget);
@@ -17,3 +22,26 @@ bool SamePicture(const QImage& shown, const QImage& expected);
 
 // What the widget's tooltip says when the pointer rests at `pos` (empty when none shows).
 QString TooltipAt(QWidget* widget, QPoint pos);
+
+// A drag of `urls` from another program, delivered to the window of `widget` as the desktop
+// delivers it: entering at `pos` (in `widget`'s coordinates), where Qt gives it to the widget
+// there that takes drops. It leaves again on destruction unless it was dropped.
+class ForeignDrag {
+public:
+    ForeignDrag(QWidget* widget, QPoint pos, const QList<QUrl>& urls);
+    ~ForeignDrag();
+    ForeignDrag(const ForeignDrag&) = delete;
+    ForeignDrag& operator=(const ForeignDrag&) = delete;
+
+    // Whether the window said it would take the drop here.
+    bool Accepted() const { return m_accepted; }
+    // Releases it; true when the window took it.
+    bool Drop();
+
+private:
+    QWindow* m_window;
+    QPoint m_pos;
+    QMimeData m_data;
+    bool m_accepted = false;
+    bool m_ended = false;
+};

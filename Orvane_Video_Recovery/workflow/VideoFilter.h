@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// The open dialog's filter of video files, in the desktop's "Description|patterns||" form.
+const QString& VideoFileFilter();
+
+// Whether a file name has one of the filter's extensions, in any letter case (as the dialog
+// matches them).
+bool IsVideoFileName(const QString& name);
