@@ -8,8 +8,11 @@
 #include "workflow/DlgProgress.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/PathRules.h"
+#include "workflow/RememberedFolders.h"
 #include "workflow/SafeFileCopy.h"
 #include "workflow/WizardFrame.h"
+
+#include <QFileInfo>
 
 namespace {
 const QString kRecoveredSuffix = QStringLiteral("_(recovered)");
@@ -23,6 +26,9 @@ void CSaveOptionView::OnBrowse() {
     COrvane_Video_RecoveryApp* app = GetApp();
     platform::FileDialogOptions options;
     options.overwritePrompt = true;
+    options.initialFolder = LastDestinationFolder();
+    if (options.initialFolder.isEmpty() && !app->m_strSourcePath.isEmpty())
+        options.initialFolder = QFileInfo(app->m_strSourcePath).absolutePath();
     const auto chosen = platform::ShowFileDialog(app->m_pMainWnd, platform::FileDialogKind::Save, options);
     if (!chosen) return;
 
@@ -33,6 +39,7 @@ void CSaveOptionView::OnBrowse() {
             platform::IDYES)
         return;
     m_strDestPath = destination;
+    RememberDestinationFolder(m_strDestPath);
     m_editDest->setText(m_strDestPath);
 }
 

@@ -31,6 +31,7 @@ std::optional<QString> showRealDialog(QWidget* owner, FileDialogKind kind, const
     dialog.setFileMode(options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
     if (!options.defaultExtension.isEmpty()) dialog.setDefaultSuffix(options.defaultExtension);
+    if (!options.initialFolder.isEmpty()) dialog.setDirectory(options.initialFolder);
     if (!options.initialFileName.isEmpty()) dialog.selectFile(options.initialFileName);
     const QStringList filters = qtFilters(options.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);

@@ -15,6 +15,7 @@ struct FileDialogOptions {
     bool fileMustExist = false;     // only existing files can be chosen
     QString defaultExtension;       // appended when the user types a name without one
     QString initialFileName;
+    QString initialFolder;          // where the dialog starts; empty for the desktop's choice
     QString filter;                 // "Description|pattern;pattern||" as the desktop's filter strings
 };
 

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
+#include "workflow/RememberedFolders.h"
 #include "workflow/VideoFilter.h"
 #include "workflow/WizardFrame.h"
 #include "workflow/WizardPages.h"
@@ -23,6 +24,7 @@ void COrvane_Video_RecoveryApp::OnOpenVideo() {
     platform::FileDialogOptions options;
     options.overwritePrompt = true;
     options.filter = VideoFileFilter();
+    options.initialFolder = LastSourceFolder();
     if (const auto chosen = platform::ShowFileDialog(m_pMainWnd, platform::FileDialogKind::Open, options))
         if (!SelectSource(chosen->path)) return;
     ShowSelectedSource();
@@ -40,6 +42,7 @@ bool COrvane_Video_RecoveryApp::SelectSource(const QString& path) {
         platform::ShowNotice(m_strSourcePath + kFileDoesNotExistText);
         return false;
     }
+    RememberSourceFolder(m_strSourcePath);
     return true;
 }
 

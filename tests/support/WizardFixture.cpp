@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
+#include <QSettings>
 #include <filesystem>
 
 void WizardTest::SetUp() {
+    QSettings().clear();  // each test starts with a profile of its own
     std::filesystem::create_directory(m_dir / "bin");
     platform::SetProgramFilePathForTesting(QString::fromStdString((m_dir / "bin" / "orvane-video-repair").string()));
     m_boxes = std::make_unique<platform::ScriptedMessageBoxes>();
