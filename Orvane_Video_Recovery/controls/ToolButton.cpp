@@ -1,9 +1,13 @@
 #include "controls/ToolButton.h"
 #include "platform/Bitmaps.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+
+const QColor CToolButton::kFocusRingColour(0, 117, 255);
 
 CToolButton::CToolButton(QWidget* parent) : QAbstractButton(parent) {
     // White, like the pages, where no picture lies (beside the pressed face, beyond the picture).
@@ -45,6 +49,52 @@ void CToolButton::paintEvent(QPaintEvent*) {
     painter.setClipRect(0, 0, m_nImageWidth, m_nImageHeight);
     painter.drawPixmap(QRectF(origin, QSizeF(m_nImageWidth, m_nImageHeight)), picture,
                        QRectF(0, 0, m_nImageWidth * ratio, m_nImageHeight * ratio));
+    if (hasFocus() && m_bKeyboardFocus) PaintFocusRing(painter);
+}
+
+void CToolButton::SetFocusRing(const QRectF& ring, qreal radius) {
+    m_focusRing = ring;
+    m_focusRingRadius = radius;
+    update();
+}
+
+// Two pixels of blue with a white line inside, so the ring also shows on a blue picture.
+void CToolButton::PaintFocusRing(QPainter& painter) const {
+    const QRectF ring = m_focusRing.isEmpty() ? QRectF(rect()).adjusted(1, 1, -1, -1) : m_focusRing;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRoundedRect(ring.adjusted(1.5, 1.5, -1.5, -1.5), m_focusRingRadius - 1.5, m_focusRingRadius - 1.5);
+    painter.setPen(QPen(kFocusRingColour, 2));
+    painter.drawRoundedRect(ring, m_focusRingRadius, m_focusRingRadius);
+}
+
+void CToolButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_bKeyboardFocus = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;  // the focus comes back as it was
+    default:
+        m_bKeyboardFocus = false;
+    }
+    update();
+}
+
+void CToolButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void CToolButton::mousePressEvent(QMouseEvent* event) {
+    m_bKeyboardFocus = false;  // a click on a button that has the focus already ends its ring
+    QAbstractButton::mousePressEvent(event);
+    update();
 }
 
 void CToolButton::enterEvent(QEnterEvent* event) {

@@ -1,12 +1,15 @@
 #pragma once
 #include <QAbstractButton>
 #include <QPixmap>
+#include <QColor>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 // The wizard's image push button: a normal picture, and a hover picture while the pointer rests
-// on it. Both are drawn at the normal picture's size from the top-left corner; nothing else is
-// drawn (no background, no focus rectangle).
+// on it. Both are drawn at the normal picture's size from the top-left corner. A button reached
+// with the keyboard shows a focus ring around its picture's shape; one clicked with the mouse
+// does not.
 class CToolButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -20,14 +23,25 @@ public:
     // replaces the text. A null text does nothing.
     void SetTooltipText(const QString& text);
 
+    // Where the focus ring lies: a rounded rectangle in the button's coordinates, around the
+    // shape its pictures show. Without one the ring follows the button's edge.
+    void SetFocusRing(const QRectF& ring, qreal radius);
+
+    // The ring's colour, the artwork's blue.
+    static const QColor kFocusRingColour;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void SetHover(bool hover);
+    void PaintFocusRing(QPainter& painter) const;
 
     bool m_bHover = false;
     int m_nImageWidth = 0;
@@ -38,4 +52,8 @@ private:
     bool m_bToolAdded = false;
     QRect m_toolRect;
     QString m_strToolText;
+    // The focus came by the keyboard (Tab, Shift+Tab, a shortcut), not by a click.
+    bool m_bKeyboardFocus = false;
+    QRectF m_focusRing;
+    qreal m_focusRingRadius = 3;
 };

@@ -45,6 +45,9 @@ COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
     palette.setColor(QPalette::WindowText, kPathTextColour);
     m_staticPath->setPalette(palette);
     m_btnAddFile->move(100, 100);
+    // Around the disc (radius 50 at 75, 71) and the Repair outline, with a little white between.
+    m_btnAddFile->SetFocusRing(QRectF(20, 16, 110, 110), 55);
+    m_btnRepair->SetFocusRing(QRectF(1, 1, 128, 35), 17.5);
     setAcceptDrops(true);
 
     connect(m_btnAddFile, &CToolButton::clicked, this, [] { GetApp()->OnOpenVideo(); });

@@ -40,6 +40,14 @@ CSaveOptionView::CSaveOptionView(QWidget* parent) : CView(parent) {
     m_btnPreview = MakePageButton(this, ids::IDC_BTN_PREVIEW, blank, ids::IDB_PREVIEW, ids::IDB_PREVIEW_HOVER,
                                   QStringLiteral("Preview the repaired video file."));
 
+    // Around the outlined shape of the large buttons; Browse's ring follows its edge.
+    for (CToolButton* large : {m_btnBack, m_btnPreview, m_btnSave}) large->SetFocusRing(QRectF(5.5, 3.5, 122, 49), 24.5);
+    // Tab goes the way the controls read on the page: the box, Browse, then the row from the left.
+    setTabOrder(m_editDest, m_btnBrowse);
+    setTabOrder(m_btnBrowse, m_btnBack);
+    setTabOrder(m_btnBack, m_btnPreview);
+    setTabOrder(m_btnPreview, m_btnSave);
+
     connect(m_btnBrowse, &CToolButton::clicked, this, &CSaveOptionView::OnBrowse);
     connect(m_btnSave, &CToolButton::clicked, this, &CSaveOptionView::OnSave);
     connect(m_btnBack, &CToolButton::clicked, this, &CSaveOptionView::OnBack);

@@ -150,6 +150,25 @@ void CMainFrame::OnHomepageLink() {
     platform::OpenAddress(LoadInstallationSettings().HomePageAddress());
 }
 
+bool CMainFrame::focusNextPrevChild(bool next) {
+    QWidget* start = focusWidget();
+    if (!start) return QMainWindow::focusNextPrevChild(next);
+    const auto onOtherPage = [this](const QWidget* widget) {
+        for (const QWidget* w = widget; w && w != m_clientArea; w = w->parentWidget())
+            if (w->parentWidget() == m_clientArea) return w != m_pActiveView;
+        return false;
+    };
+    for (QWidget* candidate = next ? start->nextInFocusChain() : start->previousInFocusChain(); candidate != start;
+         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain()) {
+        if ((candidate->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !candidate->isEnabled() ||
+            !candidate->isVisibleTo(this) || onOtherPage(candidate) || candidate->focusProxy())
+            continue;
+        candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (platform::ShowMessageBox(kCloseQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
         QMainWindow::closeEvent(event);

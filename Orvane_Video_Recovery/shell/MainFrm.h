@@ -43,6 +43,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Tab and Shift+Tab move among the controls of the current page only: the other page stays
+    // shown at zero size until it is first switched in.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void LoadAccelerators();
