@@ -35,12 +35,13 @@ std::optional<QString> draggedVideo(const QMimeData* data) {
 
 COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
     : CView(parent),
-      m_staticPath(MakePageStatic(this, ids::IDC_STATIC_PATH, QStringLiteral("Please add corrput video file to repair."),
-                                  platform::FontByCellHeight(QStringLiteral("Open Sans"), 14))),
+      m_staticPath(new CPathStatic(this)),
       m_btnAddFile(MakePageButton(this, ids::IDC_BTN_ADD_FILE, QString(), ids::IDB_ADD_FILE, ids::IDB_ADD_FILE_HOVER,
                                   QStringLiteral("Please add corrupted video file to repair."))),
       m_btnRepair(MakePageButton(this, ids::IDC_BTN_REPAIR, QString(), ids::IDB_REPAIR_BUTTON,
                                  ids::IDB_REPAIR_BUTTON_HOVER, QStringLiteral("Start the Repair process."))) {
+    SetUpPageStatic(m_staticPath, ids::IDC_STATIC_PATH, QStringLiteral("Please add corrput video file to repair."),
+                    platform::FontByCellHeight(QStringLiteral("Open Sans"), 14));
     QPalette palette = m_staticPath->palette();
     palette.setColor(QPalette::WindowText, kPathTextColour);
     m_staticPath->setPalette(palette);
@@ -58,7 +59,7 @@ COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
 void COrvane_Video_RecoveryView::ShowSource(const QString& path) {
     m_btnAddFile->LoadImages(ids::IDB_ADD_FILE_DONE, ids::IDB_ADD_FILE_DONE);
     m_staticPath->setText(QString());
-    m_staticPath->setText(path);
+    m_staticPath->SetPath(path);
 }
 
 void COrvane_Video_RecoveryView::paintEvent(QPaintEvent*) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/PathStatic.h"
 #include "controls/ToolButton.h"
 #include "platform/View.h"
 #include "workflow/WizardPages.h"
@@ -14,7 +15,7 @@ public:
     // Shows that `path` has been chosen as the source: the check-mark button and the path.
     void ShowSource(const QString& path) override;
 
-    QLabel* m_staticPath;
+    CPathStatic* m_staticPath;
     CToolButton* m_btnAddFile;
     CToolButton* m_btnRepair;
 

@@ -21,7 +21,12 @@ void UsePageStaticBackground(QWidget* control) {
 }
 
 QLabel* MakePageStatic(QWidget* page, int id, const QString& text, const QFont& font) {
-    auto* label = new QLabel(text, page);
+    return SetUpPageStatic(new QLabel(page), id, text, font);
+}
+
+QLabel* SetUpPageStatic(QLabel* label, int id, const QString& text, const QFont& font) {
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     platform::SetControlId(label, id);
     label->setFont(font);
     label->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "pages/PageParts.h"
 #include "platform/ControlIds.h"
 #include "platform/Fonts.h"
+#include "platform/TextFitting.h"
 #include "resources/ResourceIds.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
@@ -29,6 +30,9 @@ CSaveOptionView::CSaveOptionView(QWidget* parent) : CView(parent) {
     m_editDest->setFont(pageFont());
     UsePageStaticBackground(m_editDest);
     m_editDest->setText(m_strDestPath);
+    // The box shows the end of a long path; its tooltip shows all of it.
+    connect(m_editDest, &QLineEdit::textChanged, m_editDest,
+            [this](const QString& text) { m_editDest->setToolTip(platform::PlainToolTip(text)); });
 
     const QString blank = QStringLiteral(" ");
     m_btnBrowse = MakePageButton(this, ids::IDC_BTN_BROWSE, blank, ids::IDB_BROWSE, ids::IDB_BROWSE_HOVER,
