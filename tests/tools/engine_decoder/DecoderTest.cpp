@@ -11,7 +11,14 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -22,6 +29,7 @@ using enginedecoder::runDecoder;
 using enginedecoder::yuv420FrameBytes;
 using testsupport::TempDir;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 constexpr int kFailureStatus = 255;  // -1 as the parent sees it
 constexpr const char* kCodecLines = "\nCodec Full Name:HEVC (High Efficiency Video Coding)\n";
@@ -167,6 +175,84 @@ TEST(Decoder, InputThatCannotBeOpenedOrReadFailsBeforeTheOutputIsMade) {
         EXPECT_EQ(result.out, "Could not open input stream\n");
         EXPECT_FALSE(fs::exists(dir / "output.yuv"));
     }
+}
+
+// A terminal in raw mode, standing for an input that fails halfway: once its controlling side
+// closes, a read that waits on the other side fails with EIO.
+class HangingUpTerminal {
+public:
+    HangingUpTerminal() : controller_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0) return;
+        path_ = ptsname(controller_);
+        device_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+        termios mode{};
+        if (device_ >= 0 && tcgetattr(device_, &mode) == 0) {
+            cfmakeraw(&mode);
+            tcsetattr(device_, TCSANOW, &mode);
+        }
+    }
+    ~HangingUpTerminal() {
+        hangUp();
+        if (device_ >= 0) close(device_);
+    }
+    HangingUpTerminal(const HangingUpTerminal&) = delete;
+    HangingUpTerminal& operator=(const HangingUpTerminal&) = delete;
+
+    bool ok() const { return device_ >= 0; }
+    const std::string& path() const { return path_; }
+    bool send(const std::string& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = write(controller_, bytes.data() + sent, bytes.size() - sent);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // Bytes sent that no reader has taken yet.
+    int unread() const {
+        int count = 0;
+        return ioctl(device_, FIONREAD, &count) == 0 ? count : -1;
+    }
+    void hangUp() {
+        if (controller_ >= 0) close(controller_);
+        controller_ = -1;
+    }
+
+private:
+    int controller_;
+    int device_ = -1;
+    std::string path_;
+};
+
+// The state letter of /proc/<pid>/stat: 'S' while the process sleeps in a system call.
+char processState(pid_t pid) {
+    const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+TEST(Decoder, ReadErrorAfterTheStartIsAFailure) {
+    TempDir dir;
+    makeHevc(dir, "testsrc2=size=320x180:rate=25", {"-frames:v", "30"}, "whole.hevc");
+    const std::string stream = testsupport::readFile(dir / "whole.hevc");
+    HangingUpTerminal input;
+    ASSERT_TRUE(input.ok()) << "no terminal";
+    fs::create_symlink(input.path(), dir / "input.hevc");
+
+    testsupport::RunningProcess decoder(testsupport::builtProgramLaunch("ZMTD", {"ZMTD"}, dir.path().string()));
+    ASSERT_TRUE(input.send(stream.substr(0, stream.size() / 2)));
+    // The tool (one thread) has taken every byte and waits in its next read.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return input.unread() == 0 && processState(decoder.pid()) == 'S'; }, 30s));
+    input.hangUp();
+
+    const auto result = decoder.wait(30s);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, kFailureStatus);
+    const std::vector<std::string> printed = lines(result.out);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), "Could not read input stream");
+    EXPECT_GT(countOf(result.out, "Succeed to decode"), 0u) << "the first half decodes";
+    EXPECT_EQ(testsupport::readFile(dir / "output.yuv").size() % yuv420FrameBytes(320, 180), 0u);
 }
 
 TEST(Decoder, DamagedStreamEndsWithTheDecodersError) {
