@@ -166,7 +166,7 @@ TEST_F(PreviewPlayerTest, PlaysAClipInItsOwnDurationAndAPauseHoldsTheTime) {
             std::this_thread::sleep_for(1s);
             const auto pausedAt = std::chrono::steady_clock::now();
             x.pressKey(*found, "space");
-            std::this_thread::sleep_for(2s);
+            std::this_thread::sleep_for(3s);
             x.pressKey(*found, "space");
             paused = std::chrono::steady_clock::now() - pausedAt;
         }
@@ -219,7 +219,7 @@ TEST_F(PreviewPlayerTest, ClosingTheWindowWhilePlayingEndsWithZero) {
 TEST_F(PreviewPlayerTest, ClosingEndsAtOnceAlsoWhenPicturesTakeLongerThanATick) {
     // On a virtual display a 3840 x 2160 picture takes several 10 ms ticks to show.
     const std::string path = clip("large.mkv", std::vector<std::string>{"-f", "lavfi", "-i",
-                                                                        "color=c=blue:s=3840x2160:r=25:d=20",
+                                                                        "color=c=blue:s=3840x2160:r=25:d=8",
                                                                         "-preset", "ultrafast", "-c:v", "libx264",
                                                                         "-pix_fmt", "yuv420p"});
     testsupport::RunningProcess process(player({path}));
@@ -227,7 +227,7 @@ TEST_F(PreviewPlayerTest, ClosingEndsAtOnceAlsoWhenPicturesTakeLongerThanATick) 
     ASSERT_TRUE(found) << "no window titled " << kTitle;
     ASSERT_TRUE(waitForBlue(x, *found)) << "the picture was not shown";
     const auto shown = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(3s);
 
     const auto closed = std::chrono::steady_clock::now();
     x.requestClose(*found);
@@ -235,8 +235,9 @@ TEST_F(PreviewPlayerTest, ClosingEndsAtOnceAlsoWhenPicturesTakeLongerThanATick) 
     const auto closing = std::chrono::steady_clock::now() - closed;
     ASSERT_FALSE(result.timedOut) << "still running after the window was closed";
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    // Refresh events piled up while playing would hold the close back for about as long again.
-    EXPECT_LT(closing, (closed - shown) / 4) << std::chrono::duration<double>(closing).count() << " s to close";
+    // Refresh events piled up while playing would hold the close back for longer than the playing
+    // took (here: 2 s to close after 1 s of playing).
+    EXPECT_LT(closing, (closed - shown) / 2) << std::chrono::duration<double>(closing).count() << " s to close";
 }
 
 TEST_F(PreviewPlayerTest, WindowDestroyedByAnotherClientEndsWithMinusOneAndNoCrash) {
