@@ -12,6 +12,7 @@
 #include "workflow/SafeFileCopy.h"
 #include "workflow/WizardFrame.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -54,7 +55,9 @@ void CSaveOptionView::OnSave() {
         dialog.m_bSaveMode = true;
         dialog.DoModal();
     }
-    if (m_bSaveResult) platform::ShowNotice(kSavedText);
+    if (!m_bSaveResult) return;
+    GetApp()->m_pMainWnd->ShowSavedFolder(QDir::toNativeSeparators(QFileInfo(m_editDest->text()).absolutePath()));
+    platform::ShowNotice(kSavedText);
 }
 
 void CSaveOptionView::RunSaveJob() {

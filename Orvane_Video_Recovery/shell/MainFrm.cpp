@@ -6,6 +6,7 @@
 #include "platform/ControlIds.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFitting.h"
 #include "platform/View.h"
 #include "resources/ResourceIds.h"
 #include "shell/StatusBarLink.h"
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QUrl>
 
 namespace {
 const QString kCloseQuestion = QStringLiteral(" Are you sure,close the application?");
@@ -116,13 +118,31 @@ void CMainFrame::BuildStatusBar() {
     connect(link, &CStatusBarLink::clicked, this, [this](int command) { platform::RouteCommand(command, CommandChain()); });
     m_wndStatusBar->addWidget(link);
     addSeparator();
-    addLabel(QString(36, QLatin1Char(' ')));
+    m_savedField = new CStatusBarLink(QString(36, QLatin1Char(' ')), 0, m_wndStatusBar);
+    m_savedField->SetActive(false);  // until a save has a folder to open
+    connect(m_savedField, &CStatusBarLink::clicked, this,
+            [this] { platform::OpenAddress(QUrl::fromLocalFile(m_savedFolder).toString()); });
+    m_wndStatusBar->addWidget(m_savedField);
     addLabel(QString(27, QLatin1Char(' ')));
     addSeparator();
     addLabel(QStringLiteral(" "));
-    addSeparator();
+    auto* last = new StatusBarSeparator(m_wndStatusBar);
+    m_wndStatusBar->addWidget(last);
+    m_lastStatusElement = last;
 
     m_wndStatusBar->setFont(platform::FontByCellHeight(QStringLiteral("Open Sans"), 15));
+}
+
+void CMainFrame::ShowSavedFolder(const QString& folder) {
+    const QString prefix = QStringLiteral("Saved to ");
+    // The field may take the bar's free room at its end besides its own width.
+    const int freeRoom = m_wndStatusBar->contentsRect().right() - m_lastStatusElement->geometry().right();
+    const int room = m_savedField->width() + std::max(0, freeRoom) - 8 -
+                     m_savedField->fontMetrics().horizontalAdvance(prefix);
+    m_savedFolder = folder;
+    m_savedField->setText(prefix + platform::CompactPath(folder, m_savedField->fontMetrics(), room));
+    m_savedField->setToolTip(platform::PlainToolTip(folder));
+    m_savedField->SetActive(true);
 }
 
 void CMainFrame::SetActiveView(CView* view) { m_pActiveView = view; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "workflow/WizardFrame.h"
 
+class CStatusBarLink;
 class CView;
 class QMenuBar;
 class QStatusBar;
@@ -29,6 +30,9 @@ public:
     // Centres the frame on its screen.
     void CenterWindow() override;
 
+    // The status bar's blank field becomes "Saved to <folder>", a link that opens the folder.
+    void ShowSavedFolder(const QString& folder) override;
+
     // Command 326, the status bar's hyperlink: the product's home page.
     void OnHomepageLink();
 
@@ -54,4 +58,8 @@ private:
 
     QWidget* m_clientArea;
     CView* m_pActiveView = nullptr;
+    // The first blank field of the status bar, and the folder it opens once a save has gone there.
+    CStatusBarLink* m_savedField = nullptr;
+    QString m_savedFolder;
+    QWidget* m_lastStatusElement = nullptr;
 };

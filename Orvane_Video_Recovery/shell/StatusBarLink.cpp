@@ -3,13 +3,22 @@
 #include <QMouseEvent>
 
 CStatusBarLink::CStatusBarLink(const QString& text, int commandId, QWidget* parent)
-    : QLabel(text, parent), m_commandId(commandId) {
+    : QLabel(parent), m_commandId(commandId) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setCursor(Qt::PointingHandCursor);
+}
+
+void CStatusBarLink::SetActive(bool active) {
+    m_bActive = active;
+    if (active) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
+    SetUnderlined(active && underMouse());
 }
 
 void CStatusBarLink::enterEvent(QEnterEvent* event) {
     QLabel::enterEvent(event);
-    SetUnderlined(true);
+    SetUnderlined(m_bActive);
 }
 
 void CStatusBarLink::leaveEvent(QEvent* event) {
@@ -19,7 +28,8 @@ void CStatusBarLink::leaveEvent(QEvent* event) {
 
 void CStatusBarLink::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(m_commandId);
+    if (m_bActive && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked(m_commandId);
 }
 
 void CStatusBarLink::SetUnderlined(bool underlined) {

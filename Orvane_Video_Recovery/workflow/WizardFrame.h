@@ -26,4 +26,7 @@ public:
 
     // Centres the frame on its screen.
     virtual void CenterWindow() = 0;
+
+    // Shows in the status bar where the last save went: a link that opens `folder`.
+    virtual void ShowSavedFolder(const QString& folder) = 0;
 };

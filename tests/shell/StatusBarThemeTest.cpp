@@ -1,6 +1,7 @@
 // The status bar's elements and link, and the colours the theme gives the bars.
 #include "ShellFixture.h"
 #include "controls/ColorThemeManager.h"
+#include "pages/SaveOptionView.h"
 #include "shell/MainFrm.h"
 #include "shell/StatusBarLink.h"
 
@@ -9,7 +10,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 const QColor kStatusBlue(24, 129, 173);
@@ -47,6 +50,62 @@ TEST_F(ShellTest, StatusBarLinkOpensTheHomePage) {
     ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("https://web.test.example/video-repair/")});
+}
+
+class SavedFolderTest : public ShellTest {
+protected:
+    // The first blank field, where a save tells where it went.
+    CStatusBarLink* Field() const {
+        return qobject_cast<CStatusBarLink*>(
+            Frame()->m_wndStatusBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).at(4));
+    }
+    // A complete save of a source into `folder` (made under the test's folder), through the page.
+    QString SaveInto(const std::string& folder) {
+        std::filesystem::create_directories(m_dir / folder);
+        const QString destination = QString::fromStdString((m_dir / folder).string());
+        m_dialogs->Choose(destination + QStringLiteral("/clip"));
+        SaveView()->OnBrowse();
+        SaveView()->OnSave();
+        QCoreApplication::processEvents();  // the bar lays its elements out again
+        return destination;
+    }
+    void SetUp() override {
+        ShellTest::SetUp();
+        InstallTool(QStringLiteral("ZMTS"));
+        InstallTool(QStringLiteral("ZMTD"));
+        m_app->m_strSourcePath = MakeFile("source.mp4", "video bytes");
+        m_app->m_strSourceExt = QStringLiteral("mp4");
+        ShowSavePage();
+    }
+};
+
+TEST_F(SavedFolderTest, AfterASaveTheBlankFieldIsALinkThatOpensTheFolder) {
+    ASSERT_NE(Field(), nullptr);
+    EXPECT_EQ(Field()->text(), QString(36, QLatin1Char(' ')));
+    QTest::mouseClick(Field(), Qt::LeftButton);
+    EXPECT_TRUE(m_opened.isEmpty());  // nothing to open before a save
+
+    const QString folder = SaveInto("<b>saved</b> clips");
+    ASSERT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("File Saved Successfully.")});
+    EXPECT_EQ(Field()->text(), QStringLiteral("Saved to ") + folder);
+    EXPECT_EQ(Field()->textFormat(), Qt::PlainText);
+    QTest::mouseClick(Field(), Qt::LeftButton);
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(folder).toString());
+    EXPECT_EQ(QUrl(m_opened[0]).toLocalFile(), folder);
+}
+
+TEST_F(SavedFolderTest, AFolderTooLongForTheBarKeepsItsOwnNameAndTheBarItsElements) {
+    const std::string deep = std::string(70, 'a') + "/" + std::string(70, 'b') + "/Holiday 2026";
+    const QString folder = SaveInto(deep);
+    const QString shown = Field()->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Saved to "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/Holiday 2026"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    const QList<QWidget*> elements = Frame()->m_wndStatusBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    EXPECT_LE(elements.last()->geometry().right(), Frame()->m_wndStatusBar->contentsRect().right());
+    QTest::mouseClick(Field(), Qt::LeftButton);
+    EXPECT_EQ(m_opened, QStringList{QUrl::fromLocalFile(folder).toString()});
 }
 
 TEST_F(ShellTest, StatusBarIsBlueWithWhiteTextOverItsWholeArea) {
