@@ -1,9 +1,11 @@
-// The whole wizard as a user drives it: select a video, Repair, Browse, Save, About, close.
+// The whole wizard as a user drives it: drop a video from another program, Repair, Browse, Save,
+// About, close.
 // The source is offered through a FIFO named like a video, so the test decides when the repair
 // and save jobs get their bytes and can see each progress dialog while it is open.
 #include "Fixtures.h"
 #include "TempDir.h"
 #include "WizardProcess.h"
+#include "XdndDrop.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -64,7 +66,7 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     const std::filesystem::path saved = home / "out_(recovered).mp4";
 
     WizardProcess wizard(home.path(), "wizard",
-                         {"choose " + source.string(), "choose " + chosen.string(), "ok", "yes"});
+                         {"choose " + chosen.string(), "ok", "yes"});
     const std::optional<xdisplay::Window> frame = wizard.WaitForFrame();
     ASSERT_TRUE(frame);
     // Once the frame has painted itself the page lies between its two bars.
@@ -83,8 +85,14 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     const int cx = page->width, cy = page->height, top = page->top;
     wizard.Screenshot(*frame, "1-repair-page");
 
-    // Select: the add-file button; the scripted open dialog answers with the source.
-    wizard.Click(cx / 11 + 40 + 75, top + cy / 6 + 20 + 75);
+    // Select: the source dropped on the page, as from a file manager; something else is refused.
+    const std::filesystem::path notes = home / "notes.txt";
+    testsupport::writeFile(notes, "text");
+    const int dropX = cx / 2, dropY = top + cy - 60;
+    EXPECT_FALSE(xdisplay::dropUris(*frame, dropX, dropY, {"file://" + notes.string()}).accepted);
+    const xdisplay::DropOutcome dropped = xdisplay::dropUris(*frame, dropX, dropY, {"file://" + source.string()});
+    ASSERT_TRUE(dropped.accepted);
+    EXPECT_TRUE(dropped.finished);
     EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != first; }, kWindowWait));
     wizard.Screenshot(*frame, "2-source-selected");
 
@@ -132,6 +140,5 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     EXPECT_EQ(wizard.AnswersLog(),
               "message 0x40 File Saved Successfully.\n"
               "message 0x24  Are you sure,close the application?\n"
-              "dialog open\n"
               "dialog save\n");
 }
