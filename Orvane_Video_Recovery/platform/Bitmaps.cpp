@@ -21,11 +21,6 @@ QPixmap LoadBitmap(int id, qreal devicePixelRatio) {
     return pixmap;
 }
 
-QSize BitmapSize(int id) {
-    const ArtworkEntry* entry = FindArtwork(id);
-    return entry ? entry->size : QSize();
-}
-
 QIcon LoadIcon(int id) {
     const ArtworkEntry* entry = FindArtwork(id);
     return entry ? QIcon(QString::fromLatin1(entry->resourcePath)) : QIcon();

@@ -13,7 +13,6 @@ constexpr unsigned MB_ICONINFORMATION = 0x40;
 
 // Answers.
 constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

@@ -1,16 +1,11 @@
 #pragma once
-// Every resource id of the windowed program: menus, dialogs, controls, commands, bitmaps, strings.
+// Every resource id of the windowed program: menus, frame children, controls, commands, bitmaps.
 
 namespace ids {
 
 // Menus, accelerators, icon and document string share the main frame's id.
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDR_POPUP_EDIT = 119;
-constexpr int IDS_EDIT_MENU = 306;  // "Edit"
-
-// Dialog templates.
-constexpr int IDD_ABOUTBOX = 100;
-constexpr int IDD_PROGRESS = 312;
 
 // Frame children: the visible page carries the first pane id, the hidden page the second.
 constexpr int AFX_IDW_PANE_FIRST = 59648;  // 0xE900

@@ -8,7 +8,6 @@ class CStatusBarLink : public QLabel {
 public:
     CStatusBarLink(const QString& text, int commandId, QWidget* parent = nullptr);
 
-    int CommandId() const { return m_commandId; }
     void SetActive(bool active);
     bool IsActive() const { return m_bActive; }
 
