@@ -47,7 +47,6 @@ constexpr int IDC_STATIC_FFMPEG_NOTE = 1016;
 // Commands.
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_SAVE = 57603;  // the framework's document save (Ctrl+S)
 constexpr int ID_FILE_REPAIR = 32772;
 constexpr int ID_HELP_HELP = 32773;
 constexpr int ID_FILE_SAVE_RECOVERED = 32774;

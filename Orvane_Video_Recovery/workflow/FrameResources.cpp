@@ -64,11 +64,13 @@ QMenu* LoadPopupMenu(int menuId, QWidget* parent) {
 
 std::vector<Accelerator> LoadAccelerators(int tableId) {
     if (tableId != ids::IDR_MAINFRAME) return {};
-    // The framework's standard set: only Ctrl+O reaches a command the program handles.
+    // The framework's standard set, with the keys the File menu shows bound to its commands. A key
+    // runs its command only while the menu would offer it enabled.
     return {
         {QKeySequence(Qt::CTRL | Qt::Key_N), ids::ID_FILE_NEW},
         {QKeySequence(Qt::CTRL | Qt::Key_O), ids::ID_FILE_OPEN},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), ids::ID_FILE_SAVE},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), ids::ID_FILE_REPAIR},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ids::ID_FILE_SAVE_RECOVERED},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), ids::ID_EDIT_UNDO},
         {QKeySequence(Qt::ALT | Qt::Key_Backspace), ids::ID_EDIT_UNDO},
         {QKeySequence(Qt::CTRL | Qt::Key_X), ids::ID_EDIT_CUT},

@@ -87,18 +87,24 @@ TEST_F(ShellTest, EachMenuItemReachesItsHandler) {
     EXPECT_EQ(m_boxes->Texts().last(), QStringLiteral("Please provide path to save the output file."));
 }
 
-TEST_F(ShellTest, OnlyTheAcceleratorTableBindsKeys) {
+TEST_F(ShellTest, TheMenusKeysRunItsCommandsWithTheMenusEnabling) {
     struct Case {
         const char* name;
         bool onSavePage;
         QKeyCombination keys;
         std::size_t dialogs;
+        QStringList boxes;  // what the command said
     };
+    const QStringList none;
+    const QStringList noSource{QStringLiteral("Please add corrupt video file to repair.")};
+    const QStringList noDestination{QStringLiteral("Please provide path to save the output file.")};
     const Case cases[] = {
-        {"Ctrl+O opens on the repair page", false, Qt::CTRL | Qt::Key_O, 1},
-        {"Ctrl+O is disabled on the save page", true, Qt::CTRL | Qt::Key_O, 0},
-        {"Ctrl+R has no entry", false, Qt::CTRL | Qt::Key_R, 0},
-        {"Ctrl+S is the document's save, not the wizard's", true, Qt::CTRL | Qt::Key_S, 0},
+        {"Ctrl+O opens on the repair page", false, Qt::CTRL | Qt::Key_O, 1, none},
+        {"Ctrl+O is disabled on the save page", true, Qt::CTRL | Qt::Key_O, 0, none},
+        {"Ctrl+R repairs on the repair page", false, Qt::CTRL | Qt::Key_R, 0, noSource},
+        {"Ctrl+R is disabled on the save page", true, Qt::CTRL | Qt::Key_R, 0, none},
+        {"Ctrl+S saves on the save page", true, Qt::CTRL | Qt::Key_S, 0, noDestination},
+        {"Ctrl+S is disabled on the repair page", false, Qt::CTRL | Qt::Key_S, 0, none},
     };
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
@@ -106,10 +112,11 @@ TEST_F(ShellTest, OnlyTheAcceleratorTableBindsKeys) {
         m_app->m_bRepairPageActive = c.onSavePage ? 0 : 1;
         m_app->SwitchPage(c.onSavePage ? 1 : 0);
         const std::size_t dialogsBefore = m_dialogs->Requests().size();
+        const qsizetype boxesBefore = m_boxes->Texts().size();
         QTest::keyClick(Frame(), c.keys.key(), c.keys.keyboardModifiers());
         EXPECT_EQ(m_dialogs->Requests().size() - dialogsBefore, c.dialogs) << c.name;
+        EXPECT_EQ(m_boxes->Texts().mid(boxesBefore), c.boxes) << c.name;
     }
-    EXPECT_TRUE(m_boxes->Records().empty());  // neither Repair nor Save ran
 }
 
 TEST_F(ShellTest, CloseAsksAndOnlyYesCloses) {
