@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ScriptedResponses.h"
 #include "platform/SingleInstanceGuard.h"
+#include "resources/InstallationDefaults.h"
 #include "resources/ResourceIds.h"
 #include "shell/MainFrm.h"
 #include "shell/ScriptedAnswersFile.h"
@@ -95,10 +96,12 @@ TEST_F(ShellTest, InstallationSettingsFileOverridesTheBuiltInValues) {
     EXPECT_EQ(fromFile.supportEmail, kTestSupportEmail);
 
     ASSERT_TRUE(QFile::remove(InstallationSettingsFilePath()));
+    // Without the file: the values this build was configured with, whatever they are.
     const InstallationSettings builtIn = LoadInstallationSettings();
-    EXPECT_TRUE(builtIn.webHost.endsWith(QStringLiteral(".example")));  // a reserved name unless the build chose one
-    EXPECT_FALSE(builtIn.salesEmail.isEmpty());
-    EXPECT_FALSE(builtIn.supportEmail.isEmpty());
+    EXPECT_EQ(builtIn.webHost, QString::fromUtf8(kDefaultWebHost));
+    EXPECT_EQ(builtIn.salesEmail, QString::fromUtf8(kDefaultSalesEmail));
+    EXPECT_EQ(builtIn.supportEmail, QString::fromUtf8(kDefaultSupportEmail));
+    EXPECT_FALSE(builtIn.webHost.isEmpty());
 
     // A blank value keeps the built-in one.
     testsupport::writeFile(m_dir / "bin" / "orvane-video-repair.ini", "[Installation]\nWebHost=  \nSalesEmail=s@test.example\n");
