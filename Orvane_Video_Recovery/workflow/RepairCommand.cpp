@@ -6,6 +6,7 @@
 #include "workflow/PathRules.h"
 #include "workflow/RepairCopy.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +15,7 @@ const QString kNoSourceText = QStringLiteral("Please add corrupt video file to r
 const QString kSourceNotOpenedText = QStringLiteral(" could not be opened.\nPlease check that the file exists and is not in use.");
 const QString kSourceNotReadText = QStringLiteral(" could not be read.\nPlease check that the file exists and is not in use.");
 const QString kTempNotCreatedText = QStringLiteral(" could not be created.\nPlease check that the program's folder is writable.");
+const QString kTempNameTooLongText = QStringLiteral(" could not be created.\nIts name is too long: please rename the video so that its extension is shorter.");
 const QString kTempNotWrittenText = QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full.");
 
 constexpr std::size_t kStreamBufferSize = 1024 * 1024;
@@ -59,7 +61,8 @@ void COrvane_Video_RecoveryApp::RunRepairJob() {
     }
     common::FilePtr temporary = platform::OpenFileExclusive(m_strTempFilePath, "wb");
     if (!temporary) {
-        platform::ShowNotice(m_strTempFilePath + kTempNotCreatedText);
+        // The working name carries the source's extension, which alone may exceed what a name may hold.
+        platform::ShowNotice(m_strTempFilePath + (errno == ENAMETOOLONG ? kTempNameTooLongText : kTempNotCreatedText));
         return;
     }
     std::setvbuf(source.get(), sourceBuffer.data(), _IOFBF, sourceBuffer.size());

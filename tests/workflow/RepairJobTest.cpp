@@ -95,21 +95,41 @@ TEST_F(RepairJobTest, AMissingSourceIsReportedAndTheWizardStays) {
     EXPECT_TRUE(OnRepairPage());
 }
 
-TEST_F(RepairJobTest, ATemporaryFileThatCannotBeCreatedIsReportedAndTheWizardStays) {
+TEST_F(RepairJobTest, ATemporaryFileThatCannotBeCreatedIsReportedWithItsCauseAndTheWizardStays) {
+    struct Case {
+        const char* name;
+        std::string source;
+        bool folderUnwritable;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"unwritable folder", "clip.mp4", true, QStringLiteral("Please check that the program's folder is writable.")},
+        // A legal name whose extension alone is longer than a working name may be.
+        {"long extension", "x." + std::string(240, 'e'), false,
+         QStringLiteral("Its name is too long: please rename the video so that its extension is shorter.")},
+    };
     InstallTool(QStringLiteral("ZMTE"));
-    SelectSource(MakeFile("clip.mp4", "abc"));
-    // Once the engine has been found, the program's folder moves below a plain file, where it
-    // can be neither made nor written (even by root). The job asks for the folder only after
-    // its first progress report, which the dialog handles after this.
     const QString blocker = MakeFile("blocker", "");
-    OnceDialogRuns([blocker](CDlgProgress*) {
-        platform::SetProgramFilePathForTesting(blocker + QStringLiteral("/bin/orvane-video-repair"));
-    });
-    EXPECT_EQ(Repair(), std::vector<int>{10});
-    ASSERT_EQ(m_boxes->Texts().size(), 1);
-    EXPECT_TRUE(m_app->m_strTempFilePath.startsWith(blocker + QStringLiteral("/bin/{")));
-    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strTempFilePath + QStringLiteral(" could not be created.\nPlease check that the program's folder is writable."));
-    EXPECT_TRUE(OnRepairPage());
+    for (const Case& c : cases) {
+        SelectSource(MakeFile(c.source, "abc"));
+        // Once the engine has been found, the program's folder moves below a plain file, where it
+        // can be neither made nor written (even by root). The job asks for the folder only after
+        // its first progress report, which the dialog handles after this.
+        if (c.folderUnwritable)
+            OnceDialogRuns([blocker](CDlgProgress*) {
+                platform::SetProgramFilePathForTesting(blocker + QStringLiteral("/bin/orvane-video-repair"));
+            });
+        const qsizetype shownBefore = m_boxes->Texts().size();
+        EXPECT_EQ(Repair(), std::vector<int>{10}) << c.name;
+        ASSERT_EQ(m_boxes->Texts().size(), shownBefore + 1) << c.name;
+        EXPECT_EQ(m_boxes->Texts().last(), m_app->m_strTempFilePath + QStringLiteral(" could not be created.\n") + c.cause) << c.name;
+        EXPECT_TRUE(m_app->m_strTempFilePath.startsWith((c.folderUnwritable ? blocker + QStringLiteral("/bin") : ProgramFolder()) +
+                                                         QStringLiteral("/{")))
+            << c.name;
+        EXPECT_TRUE(OnRepairPage()) << c.name;
+        platform::SetProgramFilePathForTesting(ProgramFolder() + QStringLiteral("/orvane-video-repair"));
+    }
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
 }
 
 TEST_F(RepairJobTest, AReadErrorIsReportedAndLeavesNoCopy) {
