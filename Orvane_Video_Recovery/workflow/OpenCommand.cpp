@@ -35,13 +35,13 @@ void COrvane_Video_RecoveryApp::OnDropVideo(const QString& path) {
 }
 
 bool COrvane_Video_RecoveryApp::SelectSource(const QString& path) {
-    m_strSourcePath = path;
-    m_strSourceExt = platform::FileExtensionOf(path);
-    if (!platform::FileExists(m_strSourcePath)) {
-        m_strSourcePath = trimBlanks(m_strSourcePath);
-        platform::ShowNotice(m_strSourcePath + kFileDoesNotExistText);
+    // A name that does not exist is not taken: the source stays what the page shows.
+    if (!platform::FileExists(path)) {
+        platform::ShowNotice(trimBlanks(path) + kFileDoesNotExistText);
         return false;
     }
+    m_strSourcePath = path;
+    m_strSourceExt = platform::FileExtensionOf(path);
     RememberSourceFolder(m_strSourcePath);
     return true;
 }

@@ -54,17 +54,31 @@ TEST_F(OpenCommandTest, CancelKeepsWhatWasChosenBefore) {
     EXPECT_EQ(Label(), clip);
 }
 
-TEST_F(OpenCommandTest, ANameThatDoesNotExistIsTrimmedReportedAndNotShown) {
-    const QString initial = Label();
+TEST_F(OpenCommandTest, ANameThatDoesNotExistIsReportedTrimmedAndNotTaken) {
     const QString missing = QString::fromStdString((m_dir / "missing.mkv").string());
-    m_dialogs->Choose(QStringLiteral("  ") + missing + QStringLiteral(" "));
-    m_app->OnOpenVideo();
-    ASSERT_EQ(m_boxes->Records().size(), 1u);
-    EXPECT_EQ(m_boxes->Records()[0].text, missing + QStringLiteral(" file does not exists."));
-    EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
-    EXPECT_EQ(m_app->m_strSourcePath, missing);
-    EXPECT_EQ(m_app->m_strSourceExt, QStringLiteral("mkv "));  // as the dialog reported it
-    EXPECT_EQ(Label(), initial);
+    for (const bool chosenBefore : {false, true}) {
+        const QString earlier = chosenBefore ? MakeFile("earlier.mp4", "x") : QString();
+        if (chosenBefore) {
+            m_dialogs->Choose(earlier);
+            m_app->OnOpenVideo();
+        }
+        const QString shownBefore = Label();
+        const QString extensionBefore = m_app->m_strSourceExt;
+        m_dialogs->Choose(QStringLiteral("  ") + missing + QStringLiteral(" "));
+        m_app->OnOpenVideo();
+
+        ASSERT_FALSE(m_boxes->Records().empty());
+        EXPECT_EQ(m_boxes->Records().back().text, missing + QStringLiteral(" file does not exists.")) << chosenBefore;
+        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
+        // The page and the source still agree: both are what was chosen before.
+        EXPECT_EQ(m_app->m_strSourcePath, earlier) << chosenBefore;
+        EXPECT_EQ(m_app->m_strSourceExt, extensionBefore) << chosenBefore;
+        EXPECT_EQ(Label(), shownBefore) << chosenBefore;
+        if (chosenBefore) {
+            EXPECT_EQ(Label(), earlier);
+        }
+    }
+    EXPECT_EQ(m_boxes->Records().size(), 2u);
 }
 
 }  // namespace
