@@ -6,6 +6,7 @@
 #include <QPainter>
 
 CStaticLink::CStaticLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);  // as DrawStaticText draws it
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

@@ -1,5 +1,6 @@
 #include "controls/ToolButton.h"
 #include "platform/Bitmaps.h"
+#include "platform/TextFitting.h"
 
 #include <QFocusEvent>
 #include <QHelpEvent>
@@ -116,7 +117,7 @@ bool CToolButton::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QAbstractButton::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
     if (m_bToolAdded && m_toolRect.contains(help->pos()))
-        QToolTip::showText(help->globalPos(), m_strToolText, this, m_toolRect);
+        QToolTip::showText(help->globalPos(), platform::PlainToolTip(m_strToolText), this, m_toolRect);
     else
         QToolTip::hideText();
     return true;

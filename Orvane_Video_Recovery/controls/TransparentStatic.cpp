@@ -5,6 +5,7 @@
 #include <QTextOption>
 
 CTransparentStatic::CTransparentStatic(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);  // as DrawStaticText draws it
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

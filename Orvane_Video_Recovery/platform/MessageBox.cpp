@@ -21,21 +21,32 @@ QMessageBox::Icon iconOf(unsigned style) {
     }
 }
 
-int showRealBox(const QString& text, unsigned style) {
+QWidget* boxOwner() {
     QWidget* owner = QApplication::activeModalWidget();
-    if (!owner) owner = QApplication::activeWindow();
-    QMessageBox box(iconOf(style), QApplication::applicationName(), text, QMessageBox::NoButton, owner);
-    if ((style & 0xF) == MB_YESNO) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    return owner ? owner : QApplication::activeWindow();
+}
+
+int showRealBox(const QString& text, unsigned style) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(text, style);
+    const int shown = box->exec();
+    if ((style & 0xF) == MB_YESNO) return shown == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, unsigned style) {
+    auto box = std::make_unique<QMessageBox>(iconOf(style), QApplication::applicationName(), text,
+                                             QMessageBox::NoButton, boxOwner());
+    box->setTextFormat(Qt::PlainText);
+    if ((style & 0xF) == MB_YESNO) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    return box;
+}
 
 int ShowMessageBox(const QString& text, unsigned style) {
     int answer = IDOK;

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace platform {
 
@@ -22,6 +25,10 @@ int ShowMessageBox(const QString& text, unsigned style);
 
 // A notice: OK with the information icon.
 inline void ShowNotice(const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+
+// The real box ShowMessageBox shows, not yet shown: the text as plain text (a file name is never
+// taken for markup), owned by the active dialog or window. UI thread only.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, unsigned style);
 
 // Replaces the real boxes (tests); an empty responder restores them. Runs on the UI thread.
 using MessageBoxResponder = std::function<int(const QString& text, unsigned style)>;

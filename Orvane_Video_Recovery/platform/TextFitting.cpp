@@ -1,6 +1,7 @@
 #include "platform/TextFitting.h"
 
 #include <QFontMetrics>
+#include <QTextDocument>
 
 namespace platform {
 
@@ -15,8 +16,9 @@ QString CompactPath(const QString& path, const QFontMetrics& metrics, int width)
 }
 
 QString PlainToolTip(const QString& text) {
-    // Tooltips take anything that looks like markup as markup; escaped, it shows as typed.
-    if (text.isEmpty()) return QString();
+    // Tooltips take anything that looks like markup as markup; escaped, it shows as typed. Other
+    // text stays as it is and so looks as any tooltip does.
+    if (!Qt::mightBeRichText(text)) return text;
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 

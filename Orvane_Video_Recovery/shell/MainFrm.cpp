@@ -109,7 +109,11 @@ void CMainFrame::LoadAccelerators() {
 }
 
 void CMainFrame::BuildStatusBar() {
-    const auto addLabel = [this](const QString& text) { m_wndStatusBar->addWidget(new QLabel(text, m_wndStatusBar)); };
+    const auto addLabel = [this](const QString& text) {
+        auto* label = new QLabel(text, m_wndStatusBar);
+        label->setTextFormat(Qt::PlainText);
+        m_wndStatusBar->addWidget(label);
+    };
     const auto addSeparator = [this] { m_wndStatusBar->addWidget(new StatusBarSeparator(m_wndStatusBar)); };
 
     addLabel(QStringLiteral("Visit:"));

@@ -81,4 +81,14 @@ TEST(ToolButtonTest, ASecondTooltipReplacesTheTextOfTheOneToolWhoseAreaStaysAsAd
     EXPECT_TRUE(TooltipAt(&button, {10, 160}).isEmpty());  // outside the area the tool was given
 }
 
+TEST(ToolButtonTest, TheTooltipShowsItsTextAsItIs) {
+    CToolButton button;
+    button.LoadImages(ids::IDB_ADD_FILE, ids::IDB_ADD_FILE_HOVER);
+    for (const QString& text : {QStringLiteral("<u>under.mp4"), QStringLiteral("/videos/<b>bold</b> x.mp4"),
+                                QStringLiteral("a &amp; b"), QStringLiteral("Start the Repair process.")}) {
+        button.SetTooltipText(text);
+        EXPECT_EQ(ShownCharacters(TooltipAt(&button, {10, 10})), text) << text.toStdString();
+    }
+}
+
 }  // namespace

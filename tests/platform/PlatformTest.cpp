@@ -1,3 +1,4 @@
+#include "PageProbes.h"
 #include "ProcessRun.h"
 #include "TempDir.h"
 #include "platform/CommandTarget.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QMessageBox>
 #include <cmath>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -46,6 +49,23 @@ TEST(ScriptedMessageBoxesTest, RecordsEveryBoxAndAnswersSafelyWhenUnprepared) {
     EXPECT_EQ(platform::ShowMessageBox(QStringLiteral("c"), platform::MB_OK), platform::IDOK);
     EXPECT_EQ(boxes.Texts(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(boxes.Records()[1].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+}
+
+TEST(MessageBoxWindowTest, TheTextShowsAsItIsWithItsLineBreaks) {
+    const QString texts[] = {
+        QStringLiteral("<u>under.mp4"),
+        QStringLiteral("/videos/<b>bold</b> x.mp4 file does not exists."),
+        QStringLiteral("/videos/<i>a</i> &amp; b.mp4 not found.\nPlease check whether software is properly installed."),
+    };
+    for (const QString& text : texts) {
+        const std::unique_ptr<QMessageBox> box = platform::MakeMessageBox(text, platform::MB_OK | platform::MB_ICONINFORMATION);
+        box->show();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(ShowsAsPlainText(label)) << text.toStdString();
+        box->hide();
+    }
 }
 
 class Target : public platform::CommandTarget {

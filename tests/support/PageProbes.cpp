@@ -6,6 +6,8 @@
 #include <QWindow>
 #include <cstdlib>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -58,4 +60,26 @@ bool ForeignDrag::Drop() {
     QCoreApplication::sendEvent(m_window, &drop);
     QCoreApplication::processEvents();  // what the drop left to do once it was over
     return drop.isAccepted();
+}
+
+QString ShownCharacters(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+bool ShowsAsPlainText(QLabel* label) {
+    QLabel plain(label->text());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.setAutoFillBackground(label->autoFillBackground());
+    plain.setAlignment(label->alignment());
+    plain.setWordWrap(label->wordWrap());
+    plain.setMargin(label->margin());
+    plain.setIndent(label->indent());
+    plain.setContentsMargins(label->contentsMargins());
+    plain.resize(label->size());
+    return Grab(label) == Grab(&plain);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+class QLabel;
 class QWidget;
 class QWindow;
 
@@ -45,3 +46,11 @@ private:
     bool m_accepted = false;
     bool m_ended = false;
 };
+
+// The characters a tooltip (or a label taking text as Qt guesses) shows for `text`: what looks like
+// markup shows as what the markup makes of it.
+QString ShownCharacters(const QString& text);
+
+// Whether `label` shows its text character for character, as plain text: it paints exactly as a
+// plain-text label of the same text, font, size and alignment does.
+bool ShowsAsPlainText(QLabel* label);
