@@ -2,7 +2,10 @@
 #include "platform/UiThread.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace platform {
 namespace {
@@ -21,10 +24,32 @@ QMessageBox::Icon iconOf(unsigned style) {
     }
 }
 
+// The window a box belongs to: the dialog the program is showing, else its main window. Which
+// window is active does not decide: without a window manager there may be none.
 QWidget* boxOwner() {
-    QWidget* owner = QApplication::activeModalWidget();
-    return owner ? owner : QApplication::activeWindow();
+    if (QWidget* dialog = QApplication::activeModalWidget()) return dialog;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window)) return window;
+    return QApplication::activeWindow();
 }
+
+// Centred over its owner by the owner's geometry as the program knows it, or over the screen
+// when it has none. The dialog's own placement asks the window system, which may not have placed
+// an owner shown a moment ago, and guesses a window frame where there may be none.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box
+        if (event->spontaneous()) return;
+        const QWidget* owner = parentWidget();
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner ? owner->window()->frameGeometry().center() : screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
+};
 
 int showRealBox(const QString& text, unsigned style) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(text, style);
@@ -36,8 +61,8 @@ int showRealBox(const QString& text, unsigned style) {
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, unsigned style) {
-    auto box = std::make_unique<QMessageBox>(iconOf(style), QApplication::applicationName(), text,
-                                             QMessageBox::NoButton, boxOwner());
+    auto box = std::make_unique<CentredMessageBox>(iconOf(style), QApplication::applicationName(), text,
+                                                   QMessageBox::NoButton, boxOwner());
     box->setTextFormat(Qt::PlainText);
     if ((style & 0xF) == MB_YESNO) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);

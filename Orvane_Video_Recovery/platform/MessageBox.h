@@ -27,7 +27,8 @@ int ShowMessageBox(const QString& text, unsigned style);
 inline void ShowNotice(const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); }
 
 // The real box ShowMessageBox shows, not yet shown: the text as plain text (a file name is never
-// taken for markup), owned by the active dialog or window. UI thread only.
+// taken for markup), owned by the program's active dialog or else its main window, and centred
+// over that owner when it is shown. UI thread only.
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, unsigned style);
 
 // Replaces the real boxes (tests); an empty responder restores them. Runs on the UI thread.

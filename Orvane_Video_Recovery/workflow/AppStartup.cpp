@@ -1,5 +1,6 @@
 // Start-up of the windowed program: identity, the single-instance check, the profile settings,
 // the document, the frame and the two wizard pages.
+#include "platform/Bitmaps.h"
 #include "platform/ControlIds.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -51,6 +52,8 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     QCoreApplication::setApplicationName(kApplicationName);   // caption of every message box; the profile name
     QCoreApplication::setOrganizationName(kApplicationName);  // the settings key
     QGuiApplication::setDesktopFileName(kApplicationId);
+    // Every window carries the program icon, message boxes too, even before the frame exists.
+    QGuiApplication::setWindowIcon(platform::LoadIcon(ids::IDI_APP_ICON));
 
     if (g_pInstanceGuard && g_pInstanceGuard->AnotherInstanceRunning()) {
         platform::ShowNotice(kAnotherInstanceText);

@@ -10,10 +10,13 @@
 #include "platform/SingleInstanceGuard.h"
 #include "platform/UiThread.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <cmath>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -64,6 +67,35 @@ TEST(MessageBoxWindowTest, TheTextShowsAsItIsWithItsLineBreaks) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), text);
         EXPECT_TRUE(ShowsAsPlainText(label)) << text.toStdString();
+        box->hide();
+    }
+}
+
+TEST(MessageBoxWindowTest, ABoxBelongsToTheProgramsDialogOrMainWindowAndIsCentredOverIt) {
+    QMainWindow frame;
+    frame.setGeometry(20, 30, 500, 300);
+    QDialog dialog(&frame);
+    dialog.setModal(true);
+    dialog.setGeometry(300, 280, 300, 90);  // away from the frame's centre
+    struct Case {
+        const char* name;
+        bool frameShows, dialogShows;
+        QWidget* owner;
+    };
+    const Case cases[] = {
+        {"no window yet", false, false, nullptr},
+        {"the frame", true, false, &frame},
+        {"a dialog over the frame", true, true, &dialog},
+    };
+    for (const Case& c : cases) {
+        frame.setVisible(c.frameShows);
+        dialog.setVisible(c.dialogShows);
+        QApplication::setActiveWindow(nullptr);  // without a window manager no window need be active
+        const std::unique_ptr<QMessageBox> box = platform::MakeMessageBox(QStringLiteral("text"), platform::MB_OK);
+        EXPECT_EQ(box->parentWidget(), c.owner) << c.name;
+        box->show();
+        const QPoint centre = c.owner ? c.owner->frameGeometry().center() : box->screen()->availableGeometry().center();
+        EXPECT_LE((box->frameGeometry().center() - centre).manhattanLength(), 2) << c.name;
         box->hide();
     }
 }

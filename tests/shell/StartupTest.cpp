@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <unistd.h>
 
@@ -37,8 +38,11 @@ TEST(StartupTest, SecondInstanceShowsTheMessageAndNoWindow) {
         QString caption;
     };
     std::vector<Shown> shown;
-    platform::SetMessageBoxResponder([&shown](const QString& text, unsigned style) {
+    QApplication::setWindowIcon(QIcon());
+    bool iconShown = false;
+    platform::SetMessageBoxResponder([&shown, &iconShown](const QString& text, unsigned style) {
         shown.push_back({text, style, QApplication::applicationName()});
+        iconShown = !QApplication::windowIcon().isNull();  // the box's, as the frame does not exist
         return platform::IDOK;
     });
     SetInstanceGuard(&second);
@@ -55,6 +59,7 @@ TEST(StartupTest, SecondInstanceShowsTheMessageAndNoWindow) {
     EXPECT_EQ(shown[0].text, QStringLiteral("Another instance of the application is already running."));
     EXPECT_EQ(shown[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
     EXPECT_EQ(shown[0].caption, QStringLiteral("Orvane Video Repair"));
+    EXPECT_TRUE(iconShown);
 }
 
 TEST_F(ShellTest, RecentFileListKeepsTheFourNewestAcrossRuns) {

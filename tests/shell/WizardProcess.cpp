@@ -18,7 +18,8 @@ bool RunTool(const std::vector<std::string>& argv, std::string* out) {
 }
 
 WizardProcess::WizardProcess(const std::filesystem::path& home, const std::string& name,
-                             const std::vector<std::string>& answers, const std::vector<std::string>& arguments)
+                             const std::vector<std::string>& answers, const std::vector<std::string>& arguments,
+                             Answers mode)
     : m_answers(home / (name + ".answers")) {
     std::string script;
     for (const std::string& answer : answers) script += answer + "\n";
@@ -30,10 +31,9 @@ WizardProcess::WizardProcess(const std::filesystem::path& home, const std::strin
     launch.executable = testsupport::builtProgram("orvane-video-repair");
     launch.argv = {launch.executable};
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
-    launch.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", m_answers.string()},
-                       {"TMPDIR", (home / "tmp").string()},
-                       {"XDG_CONFIG_HOME", (home / "config").string()}};
-    launch.removeEnv = {"QT_QPA_PLATFORM"};
+    launch.extraEnv = {{"TMPDIR", (home / "tmp").string()}, {"XDG_CONFIG_HOME", (home / "config").string()}};
+    if (mode == Answers::Scripted) launch.extraEnv.emplace_back("ORVANE_SCRIPTED_ANSWERS", m_answers.string());
+    launch.removeEnv = {"QT_QPA_PLATFORM", "ORVANE_SCRIPTED_ANSWERS"};
     m_process = std::make_unique<testsupport::RunningProcess>(launch);
 }
 

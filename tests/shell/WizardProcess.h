@@ -15,8 +15,10 @@
 class WizardProcess {
 public:
     // `home` holds the lock file (TMPDIR), the settings (XDG_CONFIG_HOME) and "<name>.answers".
+    // Unscripted, the program shows its real boxes and dialogs.
+    enum class Answers { Scripted, Real };
     WizardProcess(const std::filesystem::path& home, const std::string& name, const std::vector<std::string>& answers,
-                  const std::vector<std::string>& arguments = {});
+                  const std::vector<std::string>& arguments = {}, Answers mode = Answers::Scripted);
 
     testsupport::RunningProcess& Process() { return *m_process; }
 
