@@ -23,7 +23,7 @@ AacFrames::AacFrames(const AVCodecParameters& parameters)
     largestFrame_ = 768 * static_cast<std::size_t>(std::max(parameters.ch_layout.nb_channels, 2));
 }
 
-std::vector<int> AacFrames::decode(std::span<const std::uint8_t> bytes, bool& failed) {
+std::vector<int> AacFrames::decode(std::span<const std::uint8_t> bytes, bool& failed, std::size_t most) {
     std::vector<int> remaining;
     failed = false;
     if (bytes.empty()) return remaining;
@@ -37,7 +37,7 @@ std::vector<int> AacFrames::decode(std::span<const std::uint8_t> bytes, bool& fa
         failed = true;
         return remaining;
     }
-    for (;;) {
+    while (remaining.size() < most) {
         const int result = avcodec_receive_frame(decoder_.get(), frame_.get());
         if (result < 0) {
             failed = result != AVERROR(EAGAIN) && result != AVERROR_EOF;
@@ -67,6 +67,11 @@ AacFrames::Run AacFrames::framesAt(std::span<const std::uint8_t> bytes) {
     return run;
 }
 
+bool AacFrames::frameStartsAt(std::span<const std::uint8_t> bytes) {
+    bool failed = false;
+    return !decode(bytes.first(std::min(bytes.size(), largestFrame_)), failed, 1).empty();
+}
+
 bool AacFrames::isOneFrame(std::span<const std::uint8_t> bytes) {
     bool failed = false;
     const std::vector<int> remaining = decode(bytes, failed);
@@ -76,10 +81,10 @@ bool AacFrames::isOneFrame(std::span<const std::uint8_t> bytes) {
 std::uint32_t AacFrames::smallestFrameAt(std::span<const std::uint8_t> bytes) {
     bool failed = false;
     std::size_t low = 1, high = std::min(bytes.size(), largestFrame_);
-    if (high == 0 || decode(bytes.first(high), failed).empty()) return 0;
+    if (high == 0 || decode(bytes.first(high), failed, 1).empty()) return 0;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (decode(bytes.first(middle), failed).empty()) {
+        if (decode(bytes.first(middle), failed, 1).empty()) {
             low = middle + 1;
         } else {
             high = middle;

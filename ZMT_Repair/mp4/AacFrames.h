@@ -22,6 +22,9 @@ public:
     // The frames at the start of `bytes`.
     Run framesAt(std::span<const std::uint8_t> bytes);
 
+    // True when a frame that decodes starts `bytes`.
+    bool frameStartsAt(std::span<const std::uint8_t> bytes);
+
     // True when `bytes` decode as exactly one frame, nothing left over.
     bool isOneFrame(std::span<const std::uint8_t> bytes);
 
@@ -33,9 +36,9 @@ public:
     std::size_t largestFrame() const { return largestFrame_; }
 
 private:
-    // Decodes `bytes` as one packet; the remaining-bytes count of each picture of sound in order.
-    // `failed` tells whether decoding stopped on an error.
-    std::vector<int> decode(std::span<const std::uint8_t> bytes, bool& failed);
+    // Decodes `bytes` as one packet, up to `most` frames; the remaining-bytes count of each
+    // picture of sound in order. `failed` tells whether decoding stopped on an error.
+    std::vector<int> decode(std::span<const std::uint8_t> bytes, bool& failed, std::size_t most = SIZE_MAX);
 
     media::CodecContextPtr decoder_;
     media::PacketPtr packet_;

@@ -146,8 +146,13 @@ bool MdatScanner::knownAt(std::uint64_t offset) {
 bool MdatScanner::soundStartsAt(std::uint64_t offset) {
     if (reference_.audioKind() == AudioKind::None) return false;
     if (!aac_) return true;  // unframed sound cannot be told from other bytes
-    const auto run = aac_->framesAt(file_.view(offset, std::min<std::uint64_t>(2 * aac_->largestFrame(), dataEnd_ - offset)));
-    return !run.sizes.empty() || run.oneMoreOfUnknownSize;
+    // The same offsets are asked about again and again as pictures and sound are tried.
+    for (const auto& [asked, answer] : soundAnswers_) {
+        if (asked == offset) return answer;
+    }
+    const bool answer = aac_->frameStartsAt(file_.view(offset, std::min<std::uint64_t>(aac_->largestFrame(), dataEnd_ - offset)));
+    soundAnswers_[nextSoundAnswer_++ % soundAnswers_.size()] = {offset, answer};
+    return answer;
 }
 
 std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {

@@ -9,6 +9,7 @@
 #include "ReferenceRecording.h"
 #include "SampleIndex.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,9 @@ private:
     std::optional<AccessUnitReader> units_;
     std::optional<AacFrames> aac_;
     std::uint64_t nextPoll_ = 0;
+    std::array<std::pair<std::uint64_t, bool>, 4> soundAnswers_{{{UINT64_MAX, false}, {UINT64_MAX, false},
+                                                                 {UINT64_MAX, false}, {UINT64_MAX, false}}};
+    std::size_t nextSoundAnswer_ = 0;
 
     SampleIndex index_;
     PictureOrderCounter order_;
