@@ -7,7 +7,7 @@ namespace {
 
 enum : int {
     kSliceNonIdr = 1, kSliceIdr = 5, kSei = 6, kSps = 7, kPps = 8, kDelimiter = 9,
-    kEndOfSequence = 10, kEndOfStream = 11, kFiller = 12, kPrefix = 14, kSubsetSps = 15, kDepthPps = 16,
+    kEndOfSequence = 10, kEndOfStream = 11, kFiller = 12,
 };
 
 bool hasChromaFormatFields(std::uint32_t profile) {
@@ -106,17 +106,12 @@ NalFacts H264Syntax::inspect(std::span<const std::uint8_t> head, std::size_t nal
         return inspectSlice(head.subspan(1), type, referenceIdc);
     case kSps:
     case kPps:
-    case kSubsetSps:
-    case kDepthPps:
         facts.role = Role::Leading;
-        facts.parameterSet = type == kSps || type == kPps;
+        facts.parameterSet = true;
         break;
     case kSei:
     case kDelimiter:
         if (referenceIdc == 0) facts.role = Role::Leading;
-        break;
-    case kPrefix:
-        facts.role = Role::Leading;
         break;
     case kEndOfSequence:
     case kEndOfStream:

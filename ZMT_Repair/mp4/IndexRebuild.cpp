@@ -132,6 +132,9 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
         report.findings.push_back("Damaged data skipped: " + bytesText(index.skippedBytes) + ".");
     }
     if (index.endsInsideSample) report.findings.push_back("The recording was cut off.");
+    if (recording.largestOtherRun() > 0) {
+        report.findings.push_back("Streams other than the pictures and the sound could not be rebuilt.");
+    }
     if (recording.audioKind() == AudioKind::Other) {
         report.findings.push_back(std::string("The sound (") + avcodec_get_name(recording.audio().parameters->codec_id) +
                                   ") could not be rebuilt.");

@@ -11,6 +11,8 @@ constexpr std::uint64_t kPollInterval = 1 << 20;
 constexpr std::size_t kAacWindow = 16 * 1024;
 // Unframed sound (PCM) runs at most this much longer than the longest run in the reference.
 constexpr std::uint64_t kSoundRunSlack = 1 << 20;
+// Runs of streams that are not rebuilt may be this much longer than the reference's longest.
+constexpr std::uint64_t kOtherRunSlack = 4096;
 // A NAL unit is at most this many times the reference's largest picture (with a floor for
 // references of still scenes); longer lengths are other bytes read as one.
 constexpr std::uint64_t kLargestNalFactor = 8;
@@ -68,6 +70,7 @@ SampleIndex MdatScanner::scan() {
         } else if (reference_.audioKind() != AudioKind::None) {
             after = readUnframedSound(position);
         }
+        if (!after) after = skipOtherStream(position);
         if (after) {
             position = *after;
             continue;
@@ -208,6 +211,20 @@ std::optional<std::uint64_t> MdatScanner::readUnframedSound(std::uint64_t offset
         index_.audio.push_back({offset, size, static_cast<std::uint32_t>(size / step), std::exchange(soundResumesAt_, -1)});
         index_.endsInsideSample = true;
         return dataEnd_;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> MdatScanner::skipOtherStream(std::uint64_t offset) {
+    if (reference_.largestOtherRun() == 0) return std::nullopt;
+    for (const std::uint64_t size : reference_.otherRunSizes()) {
+        const std::uint64_t next = offset + size;
+        if (next <= dataEnd_ && (next == dataEnd_ || pictureStartsAt(next) || soundStartsAt(next))) return next;
+    }
+    // Runs of other sizes: up to the next picture.
+    const std::uint64_t limit = std::min(dataEnd_, offset + reference_.largestOtherRun() + kOtherRunSlack);
+    for (std::uint64_t next = offset + 1; next < limit; ++next) {
+        if (pictureStartsAt(next)) return next;
     }
     return std::nullopt;
 }

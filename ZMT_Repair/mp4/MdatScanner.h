@@ -39,6 +39,8 @@ private:
     // True when a NAL unit or sound can start at `offset`, or the data ends there or soon after.
     bool knownAt(std::uint64_t offset);
     std::optional<std::uint64_t> resync(std::uint64_t from);
+    // The position after data of a stream that is not rebuilt, if such data starts at `offset`.
+    std::optional<std::uint64_t> skipOtherStream(std::uint64_t offset);
     // Keeps the time the damaged bytes [from, to) stood for, estimated from the bit rate so far,
     // and has the sound after it go on with the pictures.
     void keepTimeOfDamage(std::uint64_t from, std::uint64_t to);

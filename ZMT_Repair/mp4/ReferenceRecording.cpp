@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace zmtr::mp4 {
 namespace {
+
+// Sizes of other streams' runs tried one by one where neither a picture nor sound starts.
+constexpr std::size_t kOtherRunSizesKept = 32;
 
 struct IndexedSample {
     std::int64_t position;
@@ -58,15 +62,21 @@ ReferenceStream describe(AVStream& stream) {
 }
 
 // Sample sizes and the longest run of each stream's samples, from the index the demuxer read.
-void measureInterleaving(AVFormatContext& format, const std::map<int, ReferenceStream*>& streams) {
+// Streams without a description are the others: their run sizes are gathered in `otherRuns`.
+void measureInterleaving(AVFormatContext& format, const std::map<int, ReferenceStream*>& streams,
+                         std::set<std::uint64_t>& otherRuns) {
     std::vector<IndexedSample> samples;
-    for (const auto& [index, described] : streams) {
+    for (unsigned int index = 0; index < format.nb_streams; ++index) {
         AVStream& stream = *format.streams[index];
+        const auto described = streams.find(static_cast<int>(index));
         const int count = avformat_index_get_entries_count(&stream);
         for (int i = 0; i < count; ++i) {
             const AVIndexEntry& entry = *avformat_index_get_entry(&stream, i);
-            samples.push_back({entry.pos, entry.size, index});
-            described->largestSample = std::max(described->largestSample, static_cast<std::uint32_t>(entry.size));
+            samples.push_back({entry.pos, entry.size, static_cast<int>(index)});
+            if (described != streams.end()) {
+                described->second->largestSample =
+                    std::max(described->second->largestSample, static_cast<std::uint32_t>(entry.size));
+            }
         }
     }
     std::sort(samples.begin(), samples.end(),
@@ -76,8 +86,14 @@ void measureInterleaving(AVFormatContext& format, const std::map<int, ReferenceS
         const bool continues = i > 0 && samples[i - 1].stream == samples[i].stream &&
                                samples[i - 1].position + samples[i - 1].size == samples[i].position;
         run = (continues ? run : 0) + static_cast<std::uint64_t>(samples[i].size);
-        ReferenceStream& described = *streams.at(samples[i].stream);
-        described.largestRun = std::max(described.largestRun, run);
+        const bool runEnds = i + 1 == samples.size() || samples[i + 1].stream != samples[i].stream ||
+                             samples[i].position + samples[i].size != samples[i + 1].position;
+        const auto described = streams.find(samples[i].stream);
+        if (described != streams.end()) {
+            described->second->largestRun = std::max(described->second->largestRun, run);
+        } else if (runEnds) {
+            otherRuns.insert(run);
+        }
     }
 }
 
@@ -132,7 +148,13 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path) : path
         }
         measured[audioIndex] = &audio_;
     }
-    measureInterleaving(*format, measured);
+    std::set<std::uint64_t> otherRuns;
+    measureInterleaving(*format, measured, otherRuns);
+    if (!otherRuns.empty()) largestOtherRun_ = *otherRuns.rbegin();
+    for (const std::uint64_t size : otherRuns) {
+        if (otherRunSizes_.size() == kOtherRunSizesKept) break;
+        otherRunSizes_.push_back(size);
+    }
 }
 
 std::unique_ptr<NalSyntax> ReferenceRecording::makeSyntax(int& nalLengthSize) const {

@@ -46,6 +46,10 @@ public:
     const ReferenceStream& audio() const { return audio_; }  // meaningful unless audioKind() is None
     // PCM: bytes of one sample frame (all channels).
     int pcmFrameBytes() const { return pcmFrameBytes_; }
+    // Streams that are not rebuilt (subtitles, metadata, further sound): the sizes their runs of
+    // samples had (a few of them), and the longest. Their data is stepped over, not taken for damage.
+    const std::vector<std::uint64_t>& otherRunSizes() const { return otherRunSizes_; }
+    std::uint64_t largestOtherRun() const { return largestOtherRun_; }
 
     // A fresh syntax reader with the reference's parameter sets, and the NAL length-field size.
     std::unique_ptr<NalSyntax> makeSyntax(int& nalLengthSize) const;
@@ -58,6 +62,8 @@ private:
     AudioKind audioKind_ = AudioKind::None;
     ReferenceStream audio_;
     int pcmFrameBytes_ = 0;
+    std::vector<std::uint64_t> otherRunSizes_;
+    std::uint64_t largestOtherRun_ = 0;
 };
 
 }  // namespace zmtr::mp4
