@@ -2,14 +2,17 @@
 #include <QProxyStyle>
 
 class QStatusBar;
+class QStyleOptionButton;
 
 // The main frame's status bar; the theme recognises it by identity. Set by the frame when it
 // makes its bars.
 extern QStatusBar* g_pStatusBar;
 
 // The program's look: the light default style (Fusion with its own light palette, whatever the
-// desktop's colours), except that every bar's background is white and the main frame's status bar
-// is the status-bar blue with white text.
+// desktop's colours) on white windows, except that every bar's background is white and the main
+// frame's status bar is the status-bar blue with white text. Push buttons and progress bars are
+// flat, in the artwork's blue, like the wizard's pages: a button is outlined, the default button
+// (the one Enter presses) filled; the keyboard's focus thickens the outline.
 class CColorThemeManager : public QProxyStyle {
     Q_OBJECT
 public:
@@ -34,4 +37,9 @@ public:
     static const QColor kBarColour;
     static const QColor kStatusBarColour;
     static const QColor kStatusTextColour;
+    static const QColor kArtworkBlue;
+
+private:
+    void DrawFlatButtonPanel(const QStyleOptionButton& button, QPainter* painter) const;
+    void DrawFlatButtonLabel(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const;
 };

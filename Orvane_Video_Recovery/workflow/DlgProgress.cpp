@@ -87,8 +87,12 @@ bool CDlgProgress::OnInitDialog() {
     COrvane_Video_RecoveryApp* app = GetApp();
     app->m_bStop = false;
 
+    // Flat on a white face; the theme still draws it as a button (an outline in the artwork's blue).
     m_btnStop->setFlat(true);
-    m_btnStop->setStyleSheet(QStringLiteral("QPushButton { background: rgb(255, 255, 255); border: none; }"));
+    QPalette face = m_btnStop->palette();
+    face.setColor(QPalette::Button, Qt::white);
+    m_btnStop->setPalette(face);
+    m_btnStop->update();
     m_btnStop->setToolTip(QStringLiteral("Stop Process"));
 
     app->m_pProgressDlg = this;

@@ -1,10 +1,14 @@
-// The look of the pages: the save page with the repair page's band and wordmark.
+// The look of the pages, the progress dialog and the message boxes' buttons: one flat style in the
+// artwork's blue, the save page with the repair page's band and wordmark.
 #include "PageProbes.h"
 #include "WizardFixture.h"
 #include "pages/Orvane_Video_RecoveryView.h"
 #include "pages/SaveOptionView.h"
 #include "resources/ResourceIds.h"
+#include "workflow/DlgProgress.h"
 
+#include <QProgressBar>
+#include <QPushButton>
 
 namespace {
 
@@ -41,6 +45,44 @@ TEST_F(LookTest, TheRepairIllustrationEndsInsideThePicture) {
     const QImage picture = Bitmap(ids::IDB_REPAIR_BACKGROUND);
     // The desk and everything on the wave stop short of the right edge: there the wave shows.
     for (int y = 60; y < 340; ++y) EXPECT_FALSE(isWhite(picture.pixel(picture.width() - 2, y))) << y;
+}
+
+TEST_F(LookTest, TheProgressDialogIsFlatAndStopLooksLikeAButton) {
+    CDlgProgress dialog;
+    dialog.m_bRepairMode = true;  // its job ends at once: no ZMTE is installed
+    QImage stop, bar;
+    OnceDialogRuns([&](CDlgProgress* shown) {
+        shown->m_progressBar->setValue(40);
+        stop = Grab(shown->m_btnStop);
+        bar = Grab(shown->m_progressBar);
+    });
+    dialog.DoModal();
+    ASSERT_FALSE(stop.isNull());
+    // An outline in the blue around a white face.
+    const int middle = stop.height() / 2;
+    EXPECT_TRUE(isBlue(stop.pixel(0, middle)));
+    EXPECT_TRUE(isBlue(stop.pixel(stop.width() - 1, middle)));
+    EXPECT_TRUE(isBlue(stop.pixel(stop.width() / 2, 0)));
+    EXPECT_TRUE(isWhite(stop.pixel(3, middle)));
+    // The bar: one plain blue up to 40 %, one plain pale track after it; no bevels, no gradients.
+    const int row = bar.height() / 2;
+    const QRgb done = bar.pixel(bar.width() / 10, row), left = bar.pixel(bar.width() * 9 / 10, row);
+    EXPECT_EQ(done, qRgb(0, 117, 255));
+    for (int x = 4; x < bar.width() * 38 / 100; ++x) EXPECT_EQ(bar.pixel(x, row), done) << x;
+    for (int x = bar.width() * 42 / 100; x < bar.width() - 4; ++x) EXPECT_EQ(bar.pixel(x, row), left) << x;
+    EXPECT_NE(left, done);
+}
+
+TEST_F(LookTest, ABoxsDefaultButtonIsFilledAndTheOthersOutlined) {
+    QWidget box;
+    auto* yes = new QPushButton(QStringLiteral("Yes"), &box);
+    auto* no = new QPushButton(QStringLiteral("No"), &box);
+    yes->setDefault(true);
+    for (QPushButton* button : {yes, no}) button->resize(80, 26);
+    const QImage filled = Grab(yes), outlined = Grab(no);
+    EXPECT_TRUE(isBlue(filled.pixel(6, 13)));
+    EXPECT_TRUE(isBlue(outlined.pixel(0, 13)));
+    EXPECT_TRUE(isWhite(outlined.pixel(6, 13)));
 }
 
 }  // namespace
