@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <string_view>
 
@@ -18,8 +19,30 @@ std::string firstBytes(const std::filesystem::path& path, std::size_t count) {
 
 const AVOutputFormat* muxer(const char* name) { return av_guess_format(name, nullptr, nullptr); }
 
+// Size of the first top-level box of `type`, 0 when there is none.
+std::int64_t topLevelBoxSize(const std::filesystem::path& path, const std::string& type) {
+    std::ifstream file(path, std::ios::binary);
+    std::int64_t at = 0;
+    for (int box = 0; box < 4096; ++box) {
+        unsigned char header[16];
+        file.seekg(at);
+        if (!file.read(reinterpret_cast<char*>(header), 8)) return 0;
+        std::int64_t size = 0;
+        for (int i = 0; i < 4; ++i) size = (size << 8) | header[i];
+        if (size == 1) {  // a 64-bit size follows the type
+            if (!file.read(reinterpret_cast<char*>(header + 8), 8)) return 0;
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = (size << 8) | header[i];
+        }
+        if (std::string(reinterpret_cast<char*>(header) + 4, 4) == type) return size;
+        if (size < 8) return 0;  // 0 runs to the end of the file: nothing after it
+        at += size;
+    }
+    return 0;
+}
+
 // The ISO family has one demuxer and a muxer per brand; the major brand tells which.
-OutputChoice isoOutput(const AVFormatContext& input) {
+OutputChoice isoOutput(const AVFormatContext& input, const std::filesystem::path& inputPath, IndexPlacement placement) {
     const AVDictionaryEntry* brandEntry = av_dict_get(input.metadata, "major_brand", nullptr, 0);
     const std::string brand = brandEntry ? brandEntry->value : "";
     const char* name = "mp4";
@@ -27,7 +50,11 @@ OutputChoice isoOutput(const AVFormatContext& input) {
     else if (brand.starts_with("3gp")) name = "3gp";
     else if (brand.starts_with("3g2")) name = "3g2";
     else if (brand.starts_with("M4V") || brand.starts_with("M4A")) name = "ipod";
-    OutputChoice choice{muxer(name), {{"movflags", "+faststart"}}};
+    OutputChoice choice{muxer(name), {}};
+    constexpr std::int64_t kSpareIndexBytes = 64 << 10;
+    const std::int64_t room = 2 * topLevelBoxSize(inputPath, "moov") + kSpareIndexBytes;
+    if (placement == IndexPlacement::Reserved && room < INT32_MAX) choice.options.emplace_back("moov_size", std::to_string(room));
+    else choice.options.emplace_back("movflags", "+faststart");
     if (brand.size() == 4) choice.options.emplace_back("brand", brand);
     return choice;
 }
@@ -56,9 +83,9 @@ OutputChoice programStreamOutput(const std::filesystem::path& inputPath) {
 
 }  // namespace
 
-OutputChoice ChooseOutput(const AVFormatContext& input, const std::filesystem::path& inputPath) {
+OutputChoice ChooseOutput(const AVFormatContext& input, const std::filesystem::path& inputPath, IndexPlacement placement) {
     const std::string_view demuxer = input.iformat->name;
-    if (demuxer == "mov,mp4,m4a,3gp,3g2,mj2") return isoOutput(input);
+    if (demuxer == "mov,mp4,m4a,3gp,3g2,mj2") return isoOutput(input, inputPath, placement);
     if (demuxer == "matroska,webm") return matroskaOutput(inputPath);
     if (demuxer == "mpegts") return transportOutput(inputPath);
     if (demuxer == "mpeg") return programStreamOutput(inputPath);

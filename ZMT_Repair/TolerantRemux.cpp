@@ -75,10 +75,15 @@ void copyChapters(const AVFormatContext& from, AVFormatContext& to) {
     }
 }
 
+// The room left for the MP4 index at the front was too small; the pass is made again with the
+// index moved there after writing.
+struct ReservedIndexTooSmall {};
+
 class Remuxer {
 public:
-    Remuxer(const std::filesystem::path& input, const std::filesystem::path& output, const RepairContext& context)
-        : inputPath_(input), outputPath_(output), context_(context), interrupt_{&context} {}
+    Remuxer(const std::filesystem::path& input, const std::filesystem::path& output, const RepairContext& context,
+            IndexPlacement placement)
+        : inputPath_(input), outputPath_(output), context_(context), placement_(placement), interrupt_{&context} {}
 
     RemuxResult run();
 
@@ -86,6 +91,8 @@ private:
     const std::filesystem::path& inputPath_;
     const std::filesystem::path& outputPath_;
     const RepairContext& context_;
+    IndexPlacement placement_;
+    bool reservedIndex_ = false;
     Interrupt interrupt_;
     std::int64_t fileSize_ = 0;
     media::FormatContextPtr in_;
@@ -159,7 +166,7 @@ bool Remuxer::openInput() {
 }
 
 void Remuxer::openOutput(LogWatch& log) {
-    const OutputChoice choice = ChooseOutput(*in_, inputPath_);
+    const OutputChoice choice = ChooseOutput(*in_, inputPath_, placement_);
     if (!choice.format) {
         result_.muxerProblem = "libavformat cannot write this kind of file";
         return;
@@ -191,7 +198,10 @@ void Remuxer::openOutput(LogWatch& log) {
     if (openStatus < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(openStatus));
 
     AVDictionary* options = nullptr;
-    for (const auto& [key, value] : choice.options) av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    for (const auto& [key, value] : choice.options) {
+        av_dict_set(&options, key.c_str(), value.c_str(), 0);
+        reservedIndex_ = reservedIndex_ || key == "moov_size";
+    }
     const int headerStatus = avformat_write_header(out.get(), &options);
     av_dict_free(&options);
     context_.throwIfStopped();
@@ -291,6 +301,7 @@ void Remuxer::finishOutput() {
     if (!out_) return;
     const int status = av_write_trailer(out_.get());
     context_.throwIfStopped();
+    if (status == AVERROR(EINVAL) && reservedIndex_ && out_->pb->error == 0) throw ReservedIndexTooSmall();
     if (out_->pb->error < 0 || status < 0)
         throw RepairIoError(outputPath_.string() + ": " + errorText(out_->pb->error < 0 ? out_->pb->error : status));
     for (const StreamState& stream : streams_) {
@@ -333,7 +344,11 @@ void Remuxer::summarise(const LogWatch& log) {
 
 RemuxResult TolerantRemux(const std::filesystem::path& input, const std::filesystem::path& output,
                           const RepairContext& context) {
-    return Remuxer(input, output, context).run();
+    try {
+        return Remuxer(input, output, context, IndexPlacement::Reserved).run();
+    } catch (const ReservedIndexTooSmall&) {
+        return Remuxer(input, output, context, IndexPlacement::MovedToFront).run();
+    }
 }
 
 }  // namespace zmtr

@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"mp4-cut", Expect::Mended}, RepairCase{"mp4-zeroed", Expect::Mended, true},
         RepairCase{"mov-garbage", Expect::Mended, true}, RepairCase{"3gp-cut", Expect::Mended},
         RepairCase{"mp4-hevc-cut", Expect::Mended}, RepairCase{"mp4-subtitles-cut", Expect::Mended},
+        RepairCase{"mp4-fragments-cut", Expect::Mended},
         // Matroska/WebM
         RepairCase{"mkv-cut", Expect::Mended}, RepairCase{"mkv-cluster-damaged", Expect::Mended, true},
         RepairCase{"webm-cut", Expect::Mended},
