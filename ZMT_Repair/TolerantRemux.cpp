@@ -31,6 +31,17 @@ struct Interrupt {
     }
 };
 
+// Paths go to libavformat as file: URLs, so a name with a colon is never taken for another protocol.
+std::string fileUrl(const std::filesystem::path& path) { return "file:" + path.string(); }
+
+// The input itself is the only thing the demuxer may open: a playlist or a concatenation list
+// inside a hostile file must not make it read other files or addresses into the output.
+int openOnlyTheInput(AVFormatContext* format, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
+    const auto* allowed = static_cast<const std::string*>(format->opaque);
+    if (!allowed || *allowed != url || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
+    return avio_open2(pb, url, flags, &format->interrupt_callback, options);
+}
+
 struct OutputContextDeleter {
     void operator()(AVFormatContext* context) const {
         if (context->pb) avio_closep(&context->pb);
@@ -94,6 +105,7 @@ private:
     IndexPlacement placement_;
     bool reservedIndex_ = false;
     Interrupt interrupt_;
+    std::string inputUrl_ = fileUrl(inputPath_);
     std::int64_t fileSize_ = 0;
     media::FormatContextPtr in_;
     OutputContextPtr out_;
@@ -131,6 +143,8 @@ bool Remuxer::openInput() {
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened) throw RepairIoError("Out of memory");
     opened->interrupt_callback = {&Interrupt::check, &interrupt_};
+    opened->opaque = &inputUrl_;
+    opened->io_open = openOnlyTheInput;
     // Corrupt demuxer packets go before a parser joins them with whole data: a picture
     // stays whole when only a packet beside it was damaged. They are still logged, which
     // tells the file is damaged.
@@ -138,7 +152,7 @@ bool Remuxer::openInput() {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "err_detect", "ignore_err", 0);
     // avformat_open_input frees the context itself when it fails.
-    const int status = avformat_open_input(&opened, inputPath_.string().c_str(), nullptr, &options);
+    const int status = avformat_open_input(&opened, inputUrl_.c_str(), nullptr, &options);
     av_dict_free(&options);
     context_.throwIfStopped();
     if (status < 0) {
@@ -173,7 +187,8 @@ void Remuxer::openOutput(LogWatch& log) {
     }
     result_.report.container = choice.format->name;
     AVFormatContext* made = nullptr;
-    if (avformat_alloc_output_context2(&made, choice.format, nullptr, outputPath_.string().c_str()) < 0 || !made)
+    const std::string outputUrl = fileUrl(outputPath_);
+    if (avformat_alloc_output_context2(&made, choice.format, nullptr, outputUrl.c_str()) < 0 || !made)
         throw RepairIoError("Out of memory");
     OutputContextPtr out(made);
     log.ignore(made);
@@ -193,7 +208,7 @@ void Remuxer::openOutput(LogWatch& log) {
     av_dict_copy(&out->metadata, in_->metadata, 0);
     copyChapters(*in_, *out);
     const AVIOInterruptCB interrupt{&Interrupt::check, &interrupt_};
-    const int openStatus = avio_open2(&out->pb, outputPath_.string().c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
+    const int openStatus = avio_open2(&out->pb, outputUrl.c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
     context_.throwIfStopped();
     if (openStatus < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(openStatus));
 

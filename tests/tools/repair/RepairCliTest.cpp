@@ -64,6 +64,28 @@ TEST(RepairCli, InputOrOutputFolderThatCannotBeUsedIsStatus2WithoutOutput) {
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
 }
 
+// libavformat takes "name:rest" for a protocol and follows playlists; ZMTR reads its input only.
+TEST(RepairCli, PathsAreFilesAndTheInputNeverOpensAnotherFile) {
+    TempDir dir;
+    const fs::path clip = repairtest::makeFixture("mp4-cut", dir.path());
+    ASSERT_FALSE(HasFailure());
+    fs::rename(clip, dir / "take:1.mp4");
+    const testsupport::ProcessResult colon = repairtest::runRepair({(dir / "take:1.mp4").string(), (dir / "take:2.mp4").string()});
+    EXPECT_EQ(colon.exitCode, 0) << colon.err;
+    EXPECT_TRUE(fs::exists(dir / "take:2.mp4"));
+
+    const fs::path healthy = repairtest::makeFixture("healthy-ts", dir.path());
+    ASSERT_FALSE(HasFailure());
+    testsupport::writeFile(dir / "list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nfile:" + healthy.string() +
+                                                  "\n#EXT-X-ENDLIST\n");
+    testsupport::writeFile(dir / "list.ffconcat", "ffconcat version 1.0\nfile " + healthy.string() + "\n");
+    for (const char* list : {"list.m3u8", "list.ffconcat"}) {
+        const testsupport::ProcessResult r = repairtest::runRepair({(dir / list).string(), (dir / "out.ts").string()});
+        EXPECT_EQ(r.exitCode, 1) << list << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out.ts")) << list;
+    }
+}
+
 TEST(RepairCli, ANoIndexRecordingIsStatus1WithTheReasonTheWizardRecognises) {
     TempDir dir;
     const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir.path());
