@@ -28,8 +28,8 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
-std::uint64_t damageOffset(const fs::path& directory) {
-    std::ifstream in(directory / "damage-offset");
+std::uint64_t damageOffset(const fs::path& damaged) {
+    std::ifstream in(damaged.string() + ".damage");
     std::uint64_t offset = 0;
     in >> offset;
     return offset;
@@ -94,16 +94,16 @@ class IndexRebuildCase : public testing::TestWithParam<Case> {};
 TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     const Case& c = GetParam();
     TempDir dir;
-    ASSERT_TRUE(repairtest::makeRepairFixture(c.name, dir.path()));
+    const fs::path damaged = repairtest::makeRepairFixture(c.name, dir.path());
+    ASSERT_FALSE(damaged.empty());
     const std::string ext = c.extension;
-    const fs::path damaged = dir / ("damaged." + ext), original = dir / ("original." + ext);
-    const fs::path out = dir / ("rebuilt." + ext);
+    const fs::path original = damaged.string() + ".original", out = dir / ("rebuilt." + ext);
     ASSERT_TRUE(zmtr::mp4::LacksIndex(damaged));
 
     std::vector<double> progress;
     zmtr::RepairContext context;
     context.progress = [&](double percent) { progress.push_back(percent); };
-    const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(damaged, dir / ("reference." + ext), out, context);
+    const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(damaged, dir / ("same-camera." + ext), out, context);
 
     EXPECT_EQ(report.verdict, zmtr::RepairReport::Verdict::Mended);
     EXPECT_EQ(report.container, c.container);
@@ -112,7 +112,7 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
 
     const auto originalPackets = repairtest::probePackets(original);
     const auto rebuiltPackets = repairtest::probePackets(out);
-    const std::uint64_t damage = damageOffset(dir.path());
+    const std::uint64_t damage = damageOffset(damaged);
     const std::size_t picturesBefore = countOf(originalPackets, 'v', damage);
     const std::size_t pictures = countOf(rebuiltPackets, 'v');
     EXPECT_GE(pictures * 100, picturesBefore * 95) << pictures << " of " << picturesBefore;
@@ -167,9 +167,10 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
 
 TEST(IndexRebuild, WithoutAReferenceTheReasonNamesTheOption) {
     TempDir dir;
-    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-cut", dir.path()));
+    const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index-cut", dir.path());
+    ASSERT_FALSE(damaged.empty());
     try {
-        zmtr::mp4::RebuildIndex(dir / "damaged.mp4", {}, dir / "out.mp4", {});
+        zmtr::mp4::RebuildIndex(damaged, {}, dir / "out.mp4", {});
         FAIL() << "rebuilt without a reference";
     } catch (const zmtr::Unrecoverable& error) {
         EXPECT_NE(std::string(error.what()).find("--reference"), std::string::npos) << error.what();
@@ -179,19 +180,20 @@ TEST(IndexRebuild, WithoutAReferenceTheReasonNamesTheOption) {
 
 TEST(IndexRebuild, AReferenceOfAnotherCodecReadsNoPicture) {
     TempDir dir;
-    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-other-codec", dir.path()));
-    EXPECT_THROW(zmtr::mp4::RebuildIndex(dir / "damaged.mp4", dir / "reference.mp4", dir / "out.mp4", {}),
-                 zmtr::Unrecoverable);
+    const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index-other-codec", dir.path());
+    ASSERT_FALSE(damaged.empty());
+    EXPECT_THROW(zmtr::mp4::RebuildIndex(damaged, dir / "same-camera.mp4", dir / "out.mp4", {}), zmtr::Unrecoverable);
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
 }
 
 TEST(IndexRebuild, TellsAFileWithoutIndexFromAHealthyOne) {
     TempDir dir;
-    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-cut", dir.path()));
-    EXPECT_TRUE(zmtr::mp4::LacksIndex(dir / "damaged.mp4"));
-    EXPECT_FALSE(zmtr::mp4::LacksIndex(dir / "original.mp4"));
+    const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index-cut", dir.path());
+    ASSERT_FALSE(damaged.empty());
+    EXPECT_TRUE(zmtr::mp4::LacksIndex(damaged));
+    EXPECT_FALSE(zmtr::mp4::LacksIndex(dir / "same-camera.mp4"));
     // Cut inside the movie box: the index is there in part only.
-    const std::string whole = testsupport::readFile(dir / "original.mp4");
+    const std::string whole = testsupport::readFile(dir / "same-camera.mp4");
     testsupport::writeFile(dir / "cut-in-moov.mp4", whole.substr(0, whole.size() - 100));
     EXPECT_TRUE(zmtr::mp4::LacksIndex(dir / "cut-in-moov.mp4"));
     testsupport::writeFile(dir / "text.mp4", "not a video at all, only some text in a file");
@@ -200,27 +202,29 @@ TEST(IndexRebuild, TellsAFileWithoutIndexFromAHealthyOne) {
 
 TEST(IndexRebuild, FindsAHealthyRecordingOfTheSameKindBesideTheInput) {
     TempDir dir, others, otherBrand;
-    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index-cut", dir.path()));
-    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-hevc-no-index", others.path()));
-    ASSERT_TRUE(repairtest::makeRepairFixture("mov-pcm-no-index", otherBrand.path()));
-    fs::remove(dir / "original.mp4");
-    // Sorted before the right one: same brand with another codec, another brand with the same codec,
-    // and a file without index.
-    fs::copy_file(others / "reference.mp4", dir / "a-other-codec.mp4");
-    fs::copy_file(otherBrand / "reference.mov", dir / "a-other-brand.mp4");
-    fs::copy_file(others / "damaged.mp4", dir / "a-no-index.mp4");
-    EXPECT_EQ(zmtr::mp4::FindReference(dir / "damaged.mp4"), dir / "reference.mp4");
-    fs::remove(dir / "reference.mp4");
-    EXPECT_EQ(zmtr::mp4::FindReference(dir / "damaged.mp4"), std::nullopt);
+    const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index-cut", dir.path());
+    const fs::path otherDamaged = repairtest::makeRepairFixture("mp4-hevc-no-index", others.path());
+    ASSERT_FALSE(damaged.empty() || otherDamaged.empty());
+    ASSERT_FALSE(repairtest::makeRepairFixture("mov-pcm-no-index", otherBrand.path()).empty());
+    fs::remove(damaged.string() + ".original");
+    // Sorted before the right one: same brand with another codec, another brand with the same
+    // codec, and a file without index.
+    fs::copy_file(others / "same-camera.mp4", dir / "a-other-codec.mp4");
+    fs::copy_file(otherBrand / "same-camera.mov", dir / "a-other-brand.mp4");
+    fs::copy_file(otherDamaged, dir / "a-no-index.mp4");
+    EXPECT_EQ(zmtr::mp4::FindReference(damaged), dir / "same-camera.mp4");
+    fs::remove(dir / "same-camera.mp4");
+    EXPECT_EQ(zmtr::mp4::FindReference(damaged), std::nullopt);
 }
 
 TEST(IndexRebuild, StopsWhenAsked) {
     TempDir dir;
-    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index", dir.path()));
+    const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index", dir.path());
+    ASSERT_FALSE(damaged.empty());
     std::atomic<bool> stop{true};
     zmtr::RepairContext context;
     context.stop = &stop;
-    EXPECT_THROW(zmtr::mp4::RebuildIndex(dir / "damaged.mp4", dir / "reference.mp4", dir / "out.mp4", context),
+    EXPECT_THROW(zmtr::mp4::RebuildIndex(damaged, dir / "same-camera.mp4", dir / "out.mp4", context),
                  zmtr::RepairStopped);
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
 }
@@ -228,8 +232,9 @@ TEST(IndexRebuild, StopsWhenAsked) {
 // Whatever the media data holds, the rebuild ends: with a file, or with a reason.
 TEST(IndexRebuild, GarbageDataEndsWithAReason) {
     TempDir dir;
-    ASSERT_TRUE(repairtest::makeRepairFixture("mp4-no-index", dir.path()));
-    const std::string damaged = testsupport::readFile(dir / "damaged.mp4");
+    const fs::path fixture = repairtest::makeRepairFixture("mp4-no-index", dir.path());
+    ASSERT_FALSE(fixture.empty());
+    const std::string damaged = testsupport::readFile(fixture);
     const std::string header = damaged.substr(0, 48);  // ftyp, free and the mdat header
     std::mt19937 random(7);
     for (int round = 0; round < 4; ++round) {
@@ -239,7 +244,7 @@ TEST(IndexRebuild, GarbageDataEndsWithAReason) {
         if (round == 2) data = damaged.substr(48, 150000) + data;                 // garbage after real data
         testsupport::writeFile(dir / "garbage.mp4", header + data);
         try {
-            const auto report = zmtr::mp4::RebuildIndex(dir / "garbage.mp4", dir / "reference.mp4", dir / "out.mp4", {});
+            const auto report = zmtr::mp4::RebuildIndex(dir / "garbage.mp4", dir / "same-camera.mp4", dir / "out.mp4", {});
             EXPECT_GT(report.pictures, 0);
             EXPECT_EQ(repairtest::decodingErrors(dir / "out.mp4"), "") << "round " << round;
         } catch (const zmtr::Unrecoverable& error) {

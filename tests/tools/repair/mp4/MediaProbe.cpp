@@ -70,10 +70,17 @@ std::string majorBrand(const std::filesystem::path& file) {
     return brand;
 }
 
-bool makeRepairFixture(const std::string& name, const std::filesystem::path& directory) {
-    const auto result = run(MAKE_FIXTURES, {"make-fixtures", name, directory.string()});
+std::filesystem::path makeRepairFixture(const std::string& name, const std::filesystem::path& directory) {
+    testsupport::ProcessLaunch launch;
+    launch.executable = MAKE_FIXTURES;
+    launch.argv = {"make-fixtures", name, directory.string()};
+    launch.extraEnv = {{"KEEP_ORIGINAL", "1"}};
+    const auto result = testsupport::runProcess(launch);
     EXPECT_EQ(result.exitCode, 0) << "make-fixtures " << name << ": " << result.err;
-    return result.exitCode == 0;
+    std::string made = result.out;
+    while (!made.empty() && made.back() == '\n') made.pop_back();
+    if (result.exitCode != 0 || made.empty()) return {};
+    return made;
 }
 
 }  // namespace repairtest

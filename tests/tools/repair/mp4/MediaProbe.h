@@ -28,7 +28,9 @@ std::string decodingErrors(const std::filesystem::path& file);
 // The major brand of the file type box, as ffprobe reads it.
 std::string majorBrand(const std::filesystem::path& file);
 
-// Runs tests/tools/repair/make-fixtures CASE DIR; false (and a test failure) when it fails.
-bool makeRepairFixture(const std::string& name, const std::filesystem::path& directory);
+// Runs tests/tools/repair/make-fixtures CASE DIR, keeping the file as it was before the damage
+// (FILE.original, and FILE.damage with the offset of the first damaged byte). The damaged file;
+// empty (and a test failure) when the script fails.
+std::filesystem::path makeRepairFixture(const std::string& name, const std::filesystem::path& directory);
 
 }  // namespace repairtest
