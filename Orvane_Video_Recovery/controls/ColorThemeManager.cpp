@@ -163,6 +163,13 @@ void CColorThemeManager::DrawFlatButtonLabel(const QStyleOptionButton& button, Q
     QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
 }
 
+int CColorThemeManager::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                  QStyleHintReturn* returnData) const {
+    // The boxes' buttons carry their words only, as the flat buttons elsewhere do.
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void CColorThemeManager::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     if (widget && widget == g_pStatusBar) {

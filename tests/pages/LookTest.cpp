@@ -7,6 +7,7 @@
 #include "resources/ResourceIds.h"
 #include "workflow/DlgProgress.h"
 
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -83,6 +84,10 @@ TEST_F(LookTest, ABoxsDefaultButtonIsFilledAndTheOthersOutlined) {
     EXPECT_TRUE(isBlue(filled.pixel(6, 13)));
     EXPECT_TRUE(isBlue(outlined.pixel(0, 13)));
     EXPECT_TRUE(isWhite(outlined.pixel(6, 13)));
+
+    // A box's buttons carry their words only.
+    QMessageBox question(QMessageBox::Question, QString(), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+    for (QAbstractButton* button : question.buttons()) EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
 }
 
 }  // namespace
