@@ -67,6 +67,9 @@ void COrvane_Video_RecoveryView::paintEvent(QPaintEvent*) {
     if (!m_bDropTarget) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A white line inside the blue, so the frame also shows where it crosses the blue artwork.
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(6.75, 6.75, -6.75, -6.75), 6, 6);
     painter.setPen(QPen(kDropFrameColour, 3));
     painter.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 8, 8);
 }
