@@ -8,6 +8,7 @@
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/WizardFrame.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -22,9 +23,10 @@ namespace {
 const QColor kPathTextColour(24, 71, 102);
 const QColor kDropFrameColour(0, 117, 255);
 
-// The one local video file being dragged, if that is what the drag carries.
+// The one local video file being dragged, if that is what the drag carries. While a modal window
+// is open (a job's progress dialog, a box) the page takes nothing, as it takes no clicks then.
 std::optional<QString> draggedVideo(const QMimeData* data) {
-    if (!data || data->urls().size() != 1) return std::nullopt;
+    if (QApplication::activeModalWidget() || !data || data->urls().size() != 1) return std::nullopt;
     const QUrl& url = data->urls().constFirst();
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = QDir::toNativeSeparators(url.toLocalFile());

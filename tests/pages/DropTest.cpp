@@ -7,6 +7,7 @@
 #include "resources/ResourceIds.h"
 #include "workflow/WizardFrame.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 
@@ -94,6 +95,25 @@ TEST_F(DropTest, ADroppedNameThatIsGoneIsReportedAsWithOpen) {
     EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
     EXPECT_TRUE(m_app->m_strSourcePath.isEmpty());  // not taken: the page and the source agree
     EXPECT_EQ(RepairView()->m_staticPath->text(), QStringLiteral("Please add corrput video file to repair."));
+}
+
+TEST_F(DropTest, WhileAModalWindowIsOpenTheRepairPageTakesNoDrop) {
+    const QString clip = MakeFile("clip.mp4", "x");
+    QDialog modal(m_app->m_pMainWnd);
+    bool accepted = true, dropped = true;
+    QMetaObject::invokeMethod(
+        &modal,
+        [&] {
+            ForeignDrag drag(RepairView(), m_onPage, {FileUrl(clip)});
+            accepted = drag.Accepted();
+            dropped = drag.Drop();
+            modal.reject();
+        },
+        Qt::QueuedConnection);
+    modal.exec();
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(dropped);
+    ExpectNothingChosen();
 }
 
 TEST_F(DropTest, TheSavePageTakesNoDrop) {
