@@ -2,8 +2,7 @@
 
 #include "ByteCopy.h"
 #include "TolerantRemux.h"
-
-#include <fstream>
+#include "mp4/IndexRebuild.h"
 
 namespace zmtr {
 namespace {
@@ -15,19 +14,16 @@ RepairContext shareOf(const RepairContext& whole, double from, double to) {
     return part;
 }
 
-// An ISO base media file (MP4, MOV, 3GP, ...) opens with its "ftyp" box.
-bool startsLikeIsoMedia(const std::filesystem::path& input) {
-    std::ifstream file(input, std::ios::binary);
-    char head[8] = {};
-    return file.read(head, sizeof head) && std::string(head + 4, 4) == "ftyp";
-}
-
-[[noreturn]] void throwNoIndex(const std::optional<std::filesystem::path>& reference) {
-    if (reference)
-        throw Unrecoverable("The recording ends without its index (moov box), and this build of ZMTR cannot rebuild one yet.");
-    throw Unrecoverable(
-        "No index: the recording ends without its index (moov box), so no player can open it; a healthy recording "
-        "from the same camera, given with --reference, would let the index be rebuilt.");
+// An MP4/MOV without index needs a healthy recording of the same device to be rebuilt: the
+// one given, else one found beside the input. The wizard recognises the reason by "No index:".
+RepairReport rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
+                          const std::filesystem::path& output, const RepairContext& context) {
+    const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input);
+    if (!healthy)
+        throw Unrecoverable(
+            "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
+            "recording from the same camera, given with --reference, would let the index be rebuilt.");
+    return mp4::RebuildIndex(input, *healthy, output, context);
 }
 
 bool somethingPlayable(const RemuxResult& remux) { return remux.packetsKept > 0; }
@@ -39,13 +35,12 @@ RepairReport RepairInto(const std::filesystem::path& input, const std::optional<
     std::error_code sizeError;
     if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
         throw Unrecoverable("The file is empty: there is nothing in it to recover.");
+    if (mp4::LacksIndex(input)) return rebuildIndex(input, reference, output, context);
 
     RemuxResult remux = TolerantRemux(input, output, shareOf(context, 0, 80));
-    if (!remux.opened) {
-        if (startsLikeIsoMedia(input)) throwNoIndex(reference);
+    if (!remux.opened)
         throw Unrecoverable("Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
                             remux.openProblem + "). Is it a video file?");
-    }
     RepairReport report = std::move(remux.report);
     if (report.findings.empty()) {
         CopyBytes(input, output, shareOf(context, 80, 100));

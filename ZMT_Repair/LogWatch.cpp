@@ -28,7 +28,11 @@ void countComplaint(void* context, int level, const char* format, va_list argume
     firstText = text;
 }
 
+void ignoreLine(void*, int, const char*, va_list) {}
+
 }  // namespace
+
+void SilenceLibraryLog() { av_log_set_callback(ignoreLine); }
 
 LogWatch::LogWatch() {
     complaintCount = 0;
@@ -40,7 +44,7 @@ LogWatch::LogWatch() {
     av_log_set_callback(countComplaint);
 }
 
-LogWatch::~LogWatch() { av_log_set_callback(av_log_default_callback); }
+LogWatch::~LogWatch() { SilenceLibraryLog(); }
 
 void LogWatch::ignore(const void* logContext) { ignoredContext = logContext; }
 

@@ -3,8 +3,11 @@
 
 namespace zmtr {
 
-// While alive, takes over libavformat's log: nothing is printed (the tool's standard error
-// carries only its own line), and every warning or error is counted, the first one kept. A
+// Keeps libavformat's own lines off standard error, which carries only the tool's one line.
+void SilenceLibraryLog();
+
+// While alive, counts every warning or error libavformat logs and keeps the first one; nothing
+// is printed, then or after. A
 // demuxer that complains while reading a file is one sign that the file is damaged. The
 // library has one log for the whole process, so only one watch may live at a time.
 class LogWatch {

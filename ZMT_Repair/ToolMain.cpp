@@ -1,5 +1,6 @@
 #include "ToolMain.h"
 
+#include "LogWatch.h"
 #include "ProgressMeter.h"
 #include "Repair.h"
 #include "ReportJson.h"
@@ -51,6 +52,7 @@ int RunRepairTool(int argc, char** argv, const std::atomic<bool>& stop) {
         std::fprintf(stderr, "%s\n", kUsage);
         return kExitUsageOrIo;
     }
+    SilenceLibraryLog();
     std::optional<ProgressMeter> meter;
     RepairContext context;
     context.stop = &stop;

@@ -86,20 +86,40 @@ TEST(RepairCli, PathsAreFilesAndTheInputNeverOpensAnotherFile) {
     }
 }
 
-TEST(RepairCli, ANoIndexRecordingIsStatus1WithTheReasonTheWizardRecognises) {
-    TempDir dir;
-    const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir.path());
-    ASSERT_FALSE(HasFailure());
-    // The index of a recording that was never finished is missing: the file ends where it would start.
+// The index of a recording that was never finished is missing: the file ends where it would start.
+fs::path interruptedRecording(const fs::path& healthy, const fs::path& folder) {
     const std::string bytes = testsupport::readFile(healthy);
-    testsupport::writeFile(dir / "interrupted.mp4", bytes.substr(0, bytes.rfind("moov") - 4));
+    fs::create_directories(folder);
+    testsupport::writeFile(folder / "interrupted.mp4", bytes.substr(0, bytes.rfind("moov") - 4));
+    return folder / "interrupted.mp4";
+}
 
-    const testsupport::ProcessResult r = repairtest::runRepair({(dir / "interrupted.mp4").string(), (dir / "out.mp4").string()});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.rfind("No index: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("--reference"), std::string::npos) << r.err;
-    EXPECT_EQ(lineCount(r.err), 1u);
+TEST(RepairCli, ANoIndexRecordingIsRebuiltWithAReferenceGivenOrBesideIt) {
+    TempDir dir;
+    const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir / "camera");
+    ASSERT_FALSE(HasFailure());
+    const fs::path alone = interruptedRecording(healthy, dir / "alone");
+    const fs::path beside = interruptedRecording(healthy, dir / "camera");
+
+    const testsupport::ProcessResult none = repairtest::runRepair({alone.string(), (dir / "out.mp4").string()});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err.rfind("No index: ", 0), 0u) << none.err;
+    EXPECT_NE(none.err.find("--reference"), std::string::npos) << none.err;
+    EXPECT_EQ(lineCount(none.err), 1u);
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+
+    const std::vector<std::vector<std::string>> rebuilds = {
+        {"--reference", healthy.string(), alone.string(), (dir / "given.mp4").string()},
+        {beside.string(), (dir / "found.mp4").string()}};
+    for (const auto& arguments : rebuilds) {
+        const testsupport::ProcessResult r = repairtest::runRepair(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::optional<repairtest::JsonValue> report = repairtest::lastJsonLine(r.out);
+        ASSERT_TRUE(report) << r.out;
+        EXPECT_EQ((*report)["verdict"].text, "mended");
+        EXPECT_EQ(repairtest::decodedPictures(arguments.back()), repairtest::decodedPictures(healthy));
+    }
 }
 
 TEST(RepairCli, ProgressRisesFromZeroToAHundredAndTheReportComesLast) {
