@@ -5,30 +5,27 @@
 #include <QTextStream>
 #include <QtGlobal>
 
-std::unique_ptr<ScriptedAnswersFile> ScriptedAnswersFile::FromEnvironment() {
-    const QString path = qEnvironmentVariable("ORVANE_SCRIPTED_ANSWERS");
-    if (path.isEmpty()) return nullptr;
-    return std::make_unique<ScriptedAnswersFile>(path);
-}
+QString ScriptedAnswersFile::PathFromEnvironment() { return qEnvironmentVariable("ORVANE_SCRIPTED_ANSWERS"); }
 
-ScriptedAnswersFile::ScriptedAnswersFile(const QString& path) : m_path(path) {
+std::unique_ptr<ScriptedAnswersFile> ScriptedAnswersFile::Open(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning("Scripted answers: cannot read %s", qUtf8Printable(path));
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return nullptr;
+    std::unique_ptr<ScriptedAnswersFile> answers(new ScriptedAnswersFile(path));
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        if (line == QLatin1String("yes")) m_boxes.Answer(platform::IDYES);
-        else if (line == QLatin1String("no")) m_boxes.Answer(platform::IDNO);
-        else if (line == QLatin1String("ok")) m_boxes.Answer(platform::IDOK);
-        else if (line == QLatin1String("cancel")) m_dialogs.Cancel();
-        else if (line.startsWith(QLatin1String("choose "))) m_dialogs.Choose(line.mid(7));
+        if (line == QLatin1String("yes")) answers->m_boxes.Answer(platform::IDYES);
+        else if (line == QLatin1String("no")) answers->m_boxes.Answer(platform::IDNO);
+        else if (line == QLatin1String("ok")) answers->m_boxes.Answer(platform::IDOK);
+        else if (line == QLatin1String("cancel")) answers->m_dialogs.Cancel();
+        else if (line.startsWith(QLatin1String("choose "))) answers->m_dialogs.Choose(line.mid(7));
         else qWarning("Scripted answers: line not understood: %s", qUtf8Printable(line));
     }
+    return answers;
 }
+
+ScriptedAnswersFile::ScriptedAnswersFile(const QString& path) : m_path(path) {}
 
 ScriptedAnswersFile::~ScriptedAnswersFile() {
     QFile log(m_path + QStringLiteral(".log"));

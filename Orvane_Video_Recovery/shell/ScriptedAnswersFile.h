@@ -1,5 +1,6 @@
 #pragma once
-// For end-to-end runs of the real program: when ORVANE_SCRIPTED_ANSWERS names a file, every
+// For end-to-end runs of the real program, in builds with the test hooks (ORVANE_TEST_HOOKS)
+// only: when ORVANE_SCRIPTED_ANSWERS names a file, every
 // message box and file dialog is answered from that file instead of by a person. One answer per
 // line, used in order ("#" starts a comment):
 //   yes | no | ok        answers the next message box
@@ -16,15 +17,19 @@
 
 class ScriptedAnswersFile {
 public:
-    // The answers named by the environment, or null when the setting is absent.
-    static std::unique_ptr<ScriptedAnswersFile> FromEnvironment();
+    // The environment's setting; empty when there is none.
+    static QString PathFromEnvironment();
 
-    explicit ScriptedAnswersFile(const QString& path);
+    // The answers in `path`, or null when the file cannot be read.
+    static std::unique_ptr<ScriptedAnswersFile> Open(const QString& path);
+
     ~ScriptedAnswersFile();  // writes the log
     ScriptedAnswersFile(const ScriptedAnswersFile&) = delete;
     ScriptedAnswersFile& operator=(const ScriptedAnswersFile&) = delete;
 
 private:
+    explicit ScriptedAnswersFile(const QString& path);
+
     QString m_path;
     platform::ScriptedMessageBoxes m_boxes;
     platform::ScriptedFileDialogs m_dialogs;

@@ -1,10 +1,14 @@
 #include "platform/SingleInstanceGuard.h"
-#include "shell/ScriptedAnswersFile.h"
 #include "shell/ShellWindows.h"
 #include "workflow/InstanceGuard.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QApplication>
+#include <memory>
+
+#ifdef ORVANE_TEST_HOOKS
+#include "shell/ScriptedAnswersFile.h"
+#endif
 
 int main(int argc, char* argv[]) {
     // First of all, so that a second instance finds it however early it looks.
@@ -12,7 +16,17 @@ int main(int argc, char* argv[]) {
     SetInstanceGuard(&guard);
 
     QApplication application(argc, argv);
-    const auto scripted = ScriptedAnswersFile::FromEnvironment();
+#ifdef ORVANE_TEST_HOOKS
+    // A test that names answers it cannot give would leave every box to a default answer.
+    std::unique_ptr<ScriptedAnswersFile> scripted;
+    if (const QString answers = ScriptedAnswersFile::PathFromEnvironment(); !answers.isEmpty()) {
+        scripted = ScriptedAnswersFile::Open(answers);
+        if (!scripted) {
+            qCritical("Scripted answers: cannot read %s", qUtf8Printable(answers));
+            return 2;
+        }
+    }
+#endif
     ShellWindows windows;
     COrvane_Video_RecoveryApp app(windows);
     if (!app.InitInstance()) return 0;

@@ -57,3 +57,20 @@ TEST(SingleInstanceTest, DocumentOnTheCommandLineEntersTheRecentFileList) {
     ASSERT_FALSE(ended.timedOut);
     EXPECT_EQ(missing.AnswersLog(), "message 0x30 " + (home / "gone.mp4").string() + "\\nFailed to open document.\n");
 }
+
+TEST(SingleInstanceTest, AnswersThatCannotBeReadEndStartUpWithAMessage) {
+    const testsupport::TempDir home;
+    testsupport::ProcessLaunch launch;
+    launch.executable = testsupport::builtProgram("orvane-video-repair");
+    launch.argv = {launch.executable};
+    launch.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", (home / "no such folder" / "answers").string()},
+                       {"TMPDIR", home.path().string()},
+                       {"XDG_CONFIG_HOME", home.path().string()}};
+    launch.removeEnv = {"QT_QPA_PLATFORM"};
+    // Without the answers nothing could ever answer the close question: the program must not come up.
+    const testsupport::ProcessResult ended = testsupport::runProcess(launch, kWindowWait);
+    ASSERT_FALSE(ended.timedOut);
+    EXPECT_EQ(ended.exitCode, 2);
+    EXPECT_NE(ended.err.find("Scripted answers: cannot read " + (home / "no such folder" / "answers").string()), std::string::npos)
+        << ended.err;
+}

@@ -120,8 +120,10 @@ TEST(ScriptedAnswersFileTest, AnswersInOrderAndLogsWhatWasShown) {
     const testsupport::TempDir dir;
     const QString answers = QString::fromStdString((dir / "answers").string());
     testsupport::writeFile(dir / "answers", "# a comment\nyes\n\nchoose /videos/clip.mp4\ncancel\n");
+    EXPECT_EQ(ScriptedAnswersFile::Open(answers + QStringLiteral(".missing")), nullptr);
     {
-        const ScriptedAnswersFile scripted(answers);
+        const std::unique_ptr<ScriptedAnswersFile> scripted = ScriptedAnswersFile::Open(answers);
+        ASSERT_NE(scripted, nullptr);
         EXPECT_EQ(platform::ShowMessageBox(QStringLiteral("First?"), platform::MB_YESNO | platform::MB_ICONQUESTION), platform::IDYES);
         EXPECT_EQ(platform::ShowMessageBox(QStringLiteral("Second\nline"), platform::MB_YESNO), platform::IDNO);  // unanswered
         const auto chosen = platform::ShowFileDialog(nullptr, platform::FileDialogKind::Open, {});
