@@ -10,9 +10,19 @@
 #include "shell/ScriptedAnswersFile.h"
 #endif
 
+namespace {
+QString instanceName() {
+#ifdef ORVANE_TEST_HOOKS
+    // Test runs keep to a name of their own, so that they meet neither a real instance nor each other.
+    if (const QString name = qEnvironmentVariable("ORVANE_TEST_INSTANCE_NAME"); !name.isEmpty()) return name;
+#endif
+    return kInstanceMutexName;
+}
+}  // namespace
+
 int main(int argc, char* argv[]) {
     // First of all, so that a second instance finds it however early it looks.
-    const platform::SingleInstanceGuard guard(kInstanceMutexName);
+    const platform::SingleInstanceGuard guard(instanceName());
     SetInstanceGuard(&guard);
 
     QApplication application(argc, argv);

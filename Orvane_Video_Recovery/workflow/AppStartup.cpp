@@ -24,6 +24,9 @@ const QString kApplicationName = QStringLiteral("Orvane Video Repair");
 // The identity the desktop groups the program's windows by; also the desktop entry's name.
 const QString kApplicationId = QStringLiteral("Orvane_Video_Recovery.AppID.NoVersion");
 const QString kAnotherInstanceText = QStringLiteral("Another instance of the application is already running.");
+const QString kNoInstanceCheckText = QStringLiteral(
+    "The application could not check whether another instance is already running (%1).\n"
+    "It will not start, so that two instances never work in the program's folder at once.");
 const QString kEditMenuName = QStringLiteral("Edit");  // string 306
 const QString kDocumentNotOpenedText = QStringLiteral("\nFailed to open document.");
 constexpr int kRecentFileCount = 4;
@@ -57,6 +60,10 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
 
     if (g_pInstanceGuard && g_pInstanceGuard->AnotherInstanceRunning()) {
         platform::ShowNotice(kAnotherInstanceText);
+        return false;
+    }
+    if (g_pInstanceGuard && !g_pInstanceGuard->Failure().isEmpty()) {
+        platform::ShowMessageBox(kNoInstanceCheckText.arg(g_pInstanceGuard->Failure()), platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
     m_bStop = false;

@@ -11,6 +11,7 @@ const std::string kCloseQuestionLog = "message 0x24  Are you sure,close the appl
 }  // namespace
 
 TEST(SingleInstanceTest, SecondInstanceEndsWithTheMessageUntilTheFirstHasGone) {
+    // Each instance has a TMPDIR of its own: the marker does not follow it.
     const testsupport::TempDir home;
     {
         WizardProcess first(home.path(), "first", {});
@@ -64,8 +65,8 @@ TEST(SingleInstanceTest, AnswersThatCannotBeReadEndStartUpWithAMessage) {
     launch.executable = testsupport::builtProgram("orvane-video-repair");
     launch.argv = {launch.executable};
     launch.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", (home / "no such folder" / "answers").string()},
-                       {"TMPDIR", home.path().string()},
-                       {"XDG_CONFIG_HOME", home.path().string()}};
+                       {"XDG_CONFIG_HOME", home.path().string()},
+                       {"ORVANE_TEST_INSTANCE_NAME", TestInstanceName(home.path())}};
     launch.removeEnv = {"QT_QPA_PLATFORM"};
     // Without the answers nothing could ever answer the close question: the program must not come up.
     const testsupport::ProcessResult ended = testsupport::runProcess(launch, kWindowWait);

@@ -24,42 +24,58 @@
 #include <QMenu>
 #include <unistd.h>
 
-TEST(StartupTest, SecondInstanceShowsTheMessageAndNoWindow) {
+TEST(StartupTest, AnInstanceThatMayNotRunSaysWhyAndShowsNoWindow) {
     const QString name = QStringLiteral("orvane-shell-test-%1").arg(::getpid());
     const platform::SingleInstanceGuard first(name);
     const platform::SingleInstanceGuard second(name);
+    const platform::SingleInstanceGuard unmade(QString(200, QLatin1Char('x')));  // too long a name to be made
     ASSERT_FALSE(first.AnotherInstanceRunning());
     ASSERT_TRUE(second.AnotherInstanceRunning());
-
-    QApplication::setApplicationName(QStringLiteral("not yet named"));
-    struct Shown {
+    ASSERT_FALSE(unmade.Failure().isEmpty());
+    struct Case {
+        const char* name;
+        const platform::SingleInstanceGuard* guard;
         QString text;
         unsigned style;
-        QString caption;
     };
-    std::vector<Shown> shown;
-    QApplication::setWindowIcon(QIcon());
-    bool iconShown = false;
-    platform::SetMessageBoxResponder([&shown, &iconShown](const QString& text, unsigned style) {
-        shown.push_back({text, style, QApplication::applicationName()});
-        iconShown = !QApplication::windowIcon().isNull();  // the box's, as the frame does not exist
-        return platform::IDOK;
-    });
-    SetInstanceGuard(&second);
-    ShellWindows windows;
-    COrvane_Video_RecoveryApp app(windows);
-    const bool running = app.InitInstance();
-    SetInstanceGuard(nullptr);
-    platform::SetMessageBoxResponder({});
-    QFile::remove(platform::SingleInstanceGuard::LockFilePath(name));
+    const Case cases[] = {
+        {"another instance runs", &second, QStringLiteral("Another instance of the application is already running."),
+         platform::MB_OK | platform::MB_ICONINFORMATION},
+        {"the check cannot be made", &unmade,
+         QStringLiteral("The application could not check whether another instance is already running (%1).\n"
+                        "It will not start, so that two instances never work in the program's folder at once.")
+             .arg(unmade.Failure()),
+         platform::MB_OK | platform::MB_ICONWARNING},
+    };
+    for (const Case& c : cases) {
+        QApplication::setApplicationName(QStringLiteral("not yet named"));
+        QApplication::setWindowIcon(QIcon());
+        struct Shown {
+            QString text;
+            unsigned style;
+            QString caption;
+            bool icon;  // the box's, as the frame does not exist
+        };
+        std::vector<Shown> shown;
+        platform::SetMessageBoxResponder([&shown](const QString& text, unsigned style) {
+            shown.push_back({text, style, QApplication::applicationName(), !QApplication::windowIcon().isNull()});
+            return platform::IDOK;
+        });
+        SetInstanceGuard(c.guard);
+        ShellWindows windows;
+        COrvane_Video_RecoveryApp app(windows);
+        const bool running = app.InitInstance();
+        SetInstanceGuard(nullptr);
+        platform::SetMessageBoxResponder({});
 
-    EXPECT_FALSE(running);
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, QStringLiteral("Another instance of the application is already running."));
-    EXPECT_EQ(shown[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
-    EXPECT_EQ(shown[0].caption, QStringLiteral("Orvane Video Repair"));
-    EXPECT_TRUE(iconShown);
+        EXPECT_FALSE(running) << c.name;
+        EXPECT_EQ(app.m_pMainWnd, nullptr) << c.name;
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown[0].text, c.text) << c.name;
+        EXPECT_EQ(shown[0].style, c.style) << c.name;
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Orvane Video Repair")) << c.name;
+        EXPECT_TRUE(shown[0].icon) << c.name;
+    }
 }
 
 TEST_F(ShellTest, RecentFileListKeepsTheFourNewestAcrossRuns) {

@@ -8,6 +8,8 @@ namespace {
 const std::filesystem::path kArtefacts = ORVANE_SHELL_ARTEFACTS;
 }
 
+std::string TestInstanceName(const std::filesystem::path& home) { return "orvane-test-instance:" + home.string(); }
+
 bool RunTool(const std::vector<std::string>& argv, std::string* out) {
     testsupport::ProcessLaunch launch;
     launch.executable = "/usr/bin/" + argv.front();
@@ -24,14 +26,18 @@ WizardProcess::WizardProcess(const std::filesystem::path& home, const std::strin
     std::string script;
     for (const std::string& answer : answers) script += answer + "\n";
     testsupport::writeFile(m_answers, script);
-    std::filesystem::create_directories(home / "tmp");
     std::filesystem::create_directories(home / "config");
 
     testsupport::ProcessLaunch launch;
     launch.executable = testsupport::builtProgram("orvane-video-repair");
     launch.argv = {launch.executable};
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
-    launch.extraEnv = {{"TMPDIR", (home / "tmp").string()}, {"XDG_CONFIG_HOME", (home / "config").string()}};
+    // Every process gets a temporary folder of its own; the instances of one test share a name of
+    // their own, which only they use.
+    std::filesystem::create_directories(home / "tmp" / name);
+    launch.extraEnv = {{"TMPDIR", (home / "tmp" / name).string()},
+                       {"XDG_CONFIG_HOME", (home / "config").string()},
+                       {"ORVANE_TEST_INSTANCE_NAME", TestInstanceName(home)}};
     if (mode == Answers::Scripted) launch.extraEnv.emplace_back("ORVANE_SCRIPTED_ANSWERS", m_answers.string());
     launch.removeEnv = {"QT_QPA_PLATFORM", "ORVANE_SCRIPTED_ANSWERS"};
     m_process = std::make_unique<testsupport::RunningProcess>(launch);
