@@ -7,11 +7,27 @@ namespace zmtr {
 
 constexpr auto kRepeatAfter = std::chrono::milliseconds(500);
 
-ProgressMeter::ProgressMeter(std::FILE* out) : out_(out) { show(0); }
+ProgressMeter::ProgressMeter(std::FILE* out) : out_(out) {
+    {
+        const std::lock_guard lock(mutex_);
+        show(0);
+    }
+    repeater_ = std::thread(&ProgressMeter::repeat, this);
+}
+
+ProgressMeter::~ProgressMeter() {
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_one();
+    repeater_.join();
+}
 
 void ProgressMeter::report(double percent) {
     const int whole = std::isfinite(percent) ? static_cast<int>(std::clamp(percent, 0.0, 100.0)) : 0;
-    if (whole > shown_ || std::chrono::steady_clock::now() - shownAt_ >= kRepeatAfter) show(std::max(whole, shown_));
+    const std::lock_guard lock(mutex_);
+    if (whole > shown_) show(whole);
 }
 
 void ProgressMeter::show(int percent) {
@@ -19,6 +35,14 @@ void ProgressMeter::show(int percent) {
     shownAt_ = std::chrono::steady_clock::now();
     std::fprintf(out_, "progress %d\n", percent);
     std::fflush(out_);
+}
+
+void ProgressMeter::repeat() {
+    std::unique_lock lock(mutex_);
+    while (!ending_) {
+        if (std::chrono::steady_clock::now() - shownAt_ >= kRepeatAfter) show(shown_);
+        wake_.wait_until(lock, shownAt_ + kRepeatAfter, [this] { return ending_; });
+    }
 }
 
 }  // namespace zmtr

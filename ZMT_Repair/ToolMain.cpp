@@ -63,6 +63,7 @@ int RunRepairTool(int argc, char** argv, const std::atomic<bool>& stop) {
     try {
         const RepairReport report = RepairFile(arguments->request, context);
         if (meter) meter->report(100.0);
+        meter.reset();  // its repeated lines must not follow the report
         std::printf("%s\n", ReportJson(report).c_str());
         return std::fflush(stdout) == 0 ? kExitWritten : kExitUsageOrIo;
     } catch (const Unrecoverable& reason) {
