@@ -1,5 +1,7 @@
 #include "OutputFormat.h"
 
+#include "mp4/Boxes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -19,25 +21,11 @@ std::string firstBytes(const std::filesystem::path& path, std::size_t count) {
 
 const AVOutputFormat* muxer(const char* name) { return av_guess_format(name, nullptr, nullptr); }
 
-// Size of the first top-level box of `type`, 0 when there is none.
-std::int64_t topLevelBoxSize(const std::filesystem::path& path, const std::string& type) {
-    std::ifstream file(path, std::ios::binary);
-    std::int64_t at = 0;
-    for (int box = 0; box < 4096; ++box) {
-        unsigned char header[16];
-        file.seekg(at);
-        if (!file.read(reinterpret_cast<char*>(header), 8)) return 0;
-        std::int64_t size = 0;
-        for (int i = 0; i < 4; ++i) size = (size << 8) | header[i];
-        if (size == 1) {  // a 64-bit size follows the type
-            if (!file.read(reinterpret_cast<char*>(header + 8), 8)) return 0;
-            size = 0;
-            for (int i = 8; i < 16; ++i) size = (size << 8) | header[i];
-        }
-        if (std::string(reinterpret_cast<char*>(header) + 4, 4) == type) return size;
-        if (size < 8) return 0;  // 0 runs to the end of the file: nothing after it
-        at += size;
-    }
+// Size of the input's movie box (its index), 0 when it has none.
+std::int64_t movieBoxSize(const std::filesystem::path& path) {
+    mp4::InputFile file(path);
+    for (const mp4::BoxHeader& box : mp4::topLevelBoxes(file))
+        if (box.type == "moov") return static_cast<std::int64_t>(box.size);
     return 0;
 }
 
@@ -52,7 +40,7 @@ OutputChoice isoOutput(const AVFormatContext& input, const std::filesystem::path
     else if (brand.starts_with("M4V") || brand.starts_with("M4A")) name = "ipod";
     OutputChoice choice{muxer(name), {}};
     constexpr std::int64_t kSpareIndexBytes = 64 << 10;
-    const std::int64_t room = 2 * topLevelBoxSize(inputPath, "moov") + kSpareIndexBytes;
+    const std::int64_t room = 2 * movieBoxSize(inputPath) + kSpareIndexBytes;
     if (placement == IndexPlacement::Reserved && room < INT32_MAX) choice.options.emplace_back("moov_size", std::to_string(room));
     else choice.options.emplace_back("movflags", "+faststart");
     if (brand.size() == 4) choice.options.emplace_back("brand", brand);
