@@ -22,7 +22,7 @@ const std::array kArtwork = {
     ArtworkEntry{ids::IDB_PREVIEW_HOVER, ":/artwork/preview_button_hover.svg", {134, 60}},
     ArtworkEntry{ids::IDB_BACK, ":/artwork/back_button.svg", {134, 60}},
     ArtworkEntry{ids::IDB_BACK_HOVER, ":/artwork/back_button_hover.svg", {134, 60}},
-    ArtworkEntry{ids::IDB_ABOUT_BACKGROUND, ":/artwork/about_background.svg", {378, 440}},
+    ArtworkEntry{ids::IDB_ABOUT_BACKGROUND, ":/artwork/about_background.svg", {392, 379}},
 };
 
 }  // namespace

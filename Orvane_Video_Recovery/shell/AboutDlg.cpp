@@ -8,17 +8,33 @@
 #include "resources/ResourceIds.h"
 #include "workflow/InstallationSettings.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QtMath>
+#include <algorithm>
 #include <QPainter>
 #include <QPushButton>
 
 namespace {
+// Pixels beyond the measured text: glyphs drawn at twice the size run a little wider.
+constexpr int kTextSlack = 1;
+
 // Places `control` by its rectangle in dialog units and gives it its id.
 template <typename Control>
 Control* place(Control* control, int id, const platform::DialogUnits& units, int x, int y, int width, int height) {
     control->setGeometry(units.Rect(x, y, width, height));
     platform::SetControlId(control, id);
     return control;
+}
+
+// A one-line static at least as wide as its text, as far as the dialog reaches: the fonts here run
+// wider than the desktop's, and the template's width would cut off the last letters.
+void widenToText(QLabel* label, int dialogWidth) {
+    const QString text = label->text();
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\t'))) return;
+    const int needed = qCeil(QFontMetricsF(label->font()).horizontalAdvance(text)) + kTextSlack;
+    label->resize(std::clamp(needed, label->width(), std::max(label->width(), dialogWidth - label->x())), label->height());
 }
 }  // namespace
 
@@ -54,6 +70,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     m_staticFfmpegNote = place(new CTransparentStatic(QStringLiteral("This software is using FFmpeg free Dlls. "), this),
                                ids::IDC_STATIC_FFMPEG_NOTE, units, 60, 203, 135, 8);
 
+    for (QLabel* label : findChildren<QLabel*>()) widenToText(label, width());
     OnInitDialog(settings);
 }
 
@@ -69,10 +86,11 @@ void CAboutDlg::OnInitDialog(const InstallationSettings& settings) {
 }
 
 void CAboutDlg::paintEvent(QPaintEvent*) {
-    // At the picture's own size from the top-left corner; beyond it the dialog's own background shows.
+    // The picture is drawn for the dialog's size; should the dialog font make the dialog another
+    // size, the picture is stretched to it rather than leave a strip uncovered.
     if (m_hBackground.isNull()) return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_hBackground);
+    painter.drawPixmap(rect(), m_hBackground);
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {

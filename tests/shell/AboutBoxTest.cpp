@@ -46,7 +46,11 @@ TEST_F(ShellTest, AboutBoxFollowsItsTemplate) {
         auto* label = qobject_cast<QLabel*>(platform::FindChildById(&about, c.id));
         ASSERT_NE(label, nullptr) << c.id;
         EXPECT_EQ(label->text(), c.text) << c.id;
-        EXPECT_EQ(label->geometry(), units.Rect(c.units.x(), c.units.y(), c.units.width(), c.units.height())) << c.id;
+        // A static may be wider than the template says, so that its text shows whole.
+        const QRect templateRect = units.Rect(c.units.x(), c.units.y(), c.units.width(), c.units.height());
+        EXPECT_EQ(label->pos(), templateRect.topLeft()) << c.id;
+        EXPECT_EQ(label->height(), templateRect.height()) << c.id;
+        EXPECT_GE(label->width(), templateRect.width()) << c.id;
     }
     EXPECT_EQ(about.m_staticNameVersion->alignment(), Qt::AlignHCenter | Qt::AlignTop);
     EXPECT_EQ(platform::FindChildById(&about, ids::IDC_STATIC_NOTICE)->geometry(), units.Rect(27, 90, 212, 8));
@@ -58,15 +62,42 @@ TEST_F(ShellTest, AboutBoxFollowsItsTemplate) {
     EXPECT_EQ(about.m_linkSupport->m_strTarget, QStringLiteral("mailto:help@test.example"));
 }
 
-TEST_F(ShellTest, AboutBoxShowsItsPictureFromTheCorner) {
+TEST_F(ShellTest, AboutBoxPictureCoversTheWholeDialog) {
     CAboutDlg about(Frame());
     ASSERT_FALSE(about.m_hBackground.isNull());
-    EXPECT_EQ(about.m_hBackground.deviceIndependentSize().toSize(), QSize(378, 440));
+    EXPECT_EQ(about.m_hBackground.deviceIndependentSize().toSize(), about.size());
     const QImage shown = about.grab().toImage();
     const QImage picture = platform::LoadBitmap(ids::IDB_ABOUT_BACKGROUND, shown.devicePixelRatio()).toImage();
-    // The top rows carry no controls: there the dialog is the picture, pixel for pixel.
+    // Where no control lies the dialog is the picture, pixel for pixel: the band at the top, and
+    // the whole last column and row, which no control reaches.
+    const int right = about.width() - 1, bottom = about.height() - 1;
+    int differing = 0;
+    for (int y = 0; y <= bottom; ++y) differing += shown.pixelColor(right, y) != picture.pixelColor(right, y);
+    for (int x = 0; x <= right; ++x) differing += shown.pixelColor(x, bottom) != picture.pixelColor(x, bottom);
     for (const QPoint at : {QPoint(0, 0), QPoint(5, 5), QPoint(200, 30), QPoint(370, 60)})
-        EXPECT_EQ(shown.pixelColor(at), picture.pixelColor(at)) << at.x() << "," << at.y();
+        differing += shown.pixelColor(at) != picture.pixelColor(at);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ShellTest, AboutBoxTextsShowWholeAtOneAndTwoTimesTheSize) {
+    CAboutDlg about(Frame());
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (QLabel* label : about.findChildren<QLabel*>()) {
+            // The label alone on white at this pixel ratio: a letter cut off by the label's edge
+            // leaves ink in its last column.
+            QImage image(label->size() * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const int last = image.width() - 1;
+            int inkInLastColumns = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = last - static_cast<int>(ratio) + 1; x <= last; ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255)) ++inkInLastColumns;
+            EXPECT_EQ(inkInLastColumns, 0) << label->text().toStdString() << " at " << ratio;
+            EXPECT_LE(label->geometry().right(), about.rect().right()) << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(ShellTest, AboutBoxEndsWithOkEnterAndEsc) {
