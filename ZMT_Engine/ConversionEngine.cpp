@@ -9,6 +9,9 @@
 #include <optional>
 
 constexpr int kFailure = -1;
+// Slices each picture is converted in at once: enough for the conversion to keep up with
+// decoding, few enough to leave the cores to the decoder's threads.
+constexpr int kConversionSlices = 4;
 
 int RunConversion(const char* inputPath) {
     media::FrameStreamWriter output("output.mov", "wb+");
@@ -21,7 +24,7 @@ int RunConversion(const char* inputPath) {
 
     // Every picture is converted to the size and format the stream starts with, so the
     // stream stays uniform even when later pictures differ.
-    media::PictureConverter converter(decoder.width, decoder.height);
+    media::PictureConverter converter(decoder.width, decoder.height, kConversionSlices);
     const media::PacketPtr packet(av_packet_alloc());
     if (!packet) return kFailure;
     av_dump_format(input->format.get(), 0, inputPath, 0);

@@ -3,7 +3,6 @@
 // library's own free call when it goes out of scope.
 #include "Ffmpeg.h"
 
-#include <cstdint>
 #include <memory>
 
 namespace media {
@@ -26,9 +25,6 @@ struct SwsContextDeleter {
 struct ParserDeleter {
     void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
 };
-struct AvFreeDeleter {
-    void operator()(void* block) const { av_free(block); }
-};
 
 // avformat_close_input also frees a context that was allocated but never opened.
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
@@ -37,6 +33,5 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserDeleter>;
-using AvBufferPtr = std::unique_ptr<std::uint8_t, AvFreeDeleter>;
 
 }  // namespace media

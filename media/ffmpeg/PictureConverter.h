@@ -1,14 +1,17 @@
 #pragma once
 // Converts pictures of any size and pixel format to 8-bit planar YUV 4:2:0 of one fixed size
-// (bicubic), into one contiguous buffer: Y, then U, then V, rows without gaps (alignment 1).
+// (bicubic). With one thread the result is one contiguous block: Y, then U, then V, rows
+// without gaps (alignment 1). With more, each picture is converted in that many horizontal
+// slices at once, and every row is padded to whole 64-byte blocks: the slices write the ends of
+// their rows with whole vector stores, which would reach into the next slice's first row.
 #include "FfmpegHandles.h"
 
 namespace media {
 
 class PictureConverter {
 public:
-    // The buffer is allocated on the first conversion; ok() tells whether the size is usable.
-    PictureConverter(int width, int height);
+    // ok() tells whether the size is usable; `threads` is the number of slices per picture.
+    PictureConverter(int width, int height, int threads = 1);
 
     // False when width × height cannot hold a YUV 4:2:0 picture (zero, negative or too large).
     bool ok() const { return bufferSize_ > 0; }
@@ -17,8 +20,16 @@ public:
     // libswscale cannot convert from it.
     bool prepare(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat);
 
-    // Converts `picture` into the buffer; null when it cannot be converted. The result stays
-    // valid until the next call.
+    // A picture of the target size and format, laid out as described above, to convert into;
+    // null when it cannot be allocated.
+    FramePtr makePicture() const;
+
+    // Converts `picture` into `target` (made by makePicture); false when it cannot be converted.
+    // `picture` must be reference counted, as decoded pictures are.
+    bool convertInto(const AVFrame& picture, AVFrame& target);
+
+    // Converts `picture` into a picture of its own; null when it cannot be converted. The
+    // result stays valid until the next call.
     const AVFrame* convert(const AVFrame& picture);
 
     // `picture` itself when it already is YUV 4:2:0 of the target size, else convert(picture).
@@ -28,17 +39,15 @@ public:
     int height() const { return height_; }
 
 private:
-    bool allocateBuffer();
-
     int width_;
     int height_;
+    int threads_;
     int bufferSize_;
     // The source the scaler was made for.
     int sourceWidth_ = 0;
     int sourceHeight_ = 0;
     AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;
     SwsContextPtr scaler_;
-    AvBufferPtr buffer_;
     FramePtr converted_;
 };
 

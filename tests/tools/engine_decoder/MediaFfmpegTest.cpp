@@ -95,14 +95,52 @@ void countFullRangeWarnings(void*, int, const char* format, va_list) {
 }
 
 TEST(PictureConverter, MakesOneScalerForAFullRangeSource) {
-    media::PictureConverter converter(6, 4);
-    auto picture = paddedPicture(6, 4);
-    picture->format = AV_PIX_FMT_YUVJ420P;
-    g_fullRangeWarnings = 0;
-    av_log_set_callback(countFullRangeWarnings);
-    for (int i = 0; i < 3; ++i) EXPECT_NE(converter.convert(*picture), nullptr);
-    av_log_set_callback(av_log_default_callback);
-    EXPECT_EQ(g_fullRangeWarnings, 1) << "a scaler made for every picture";
+    for (const int slices : {1, 4}) {
+        media::PictureConverter converter(6, 4, slices);
+        auto picture = paddedPicture(6, 4);
+        picture->format = AV_PIX_FMT_YUVJ420P;
+        g_fullRangeWarnings = 0;
+        av_log_set_callback(countFullRangeWarnings);
+        for (int i = 0; i < 3; ++i) EXPECT_NE(converter.convert(*picture), nullptr);
+        av_log_set_callback(av_log_default_callback);
+        EXPECT_EQ(g_fullRangeWarnings, 1) << "a scaler (or a slice) warning for every picture, slices " << slices;
+    }
+}
+
+// The visible bytes of the Y, U and V planes of a YUV 4:2:0 picture, without row padding.
+std::string visibleBytes(const AVFrame& picture) {
+    std::string bytes;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? picture.height : (picture.height + 1) / 2;
+        const int columns = plane == 0 ? picture.width : (picture.width + 1) / 2;
+        for (int row = 0; row < rows; ++row)
+            bytes.append(reinterpret_cast<const char*>(picture.data[plane] + row * picture.linesize[plane]),
+                         static_cast<size_t>(columns));
+    }
+    return bytes;
+}
+
+// Slices write the ends of their rows with whole vector stores; a chroma row of 161 bytes in a
+// gapless block let them overwrite the next slice's first row now and then.
+TEST(PictureConverter, SlicesGiveTheBytesOfOneSlice) {
+    struct Case {
+        AVPixelFormat format;
+        int width, height;  // of the converted picture; the source is 322 x 182
+    };
+    for (const Case c : {Case{AV_PIX_FMT_YUVJ420P, 322, 182}, Case{AV_PIX_FMT_YUV420P, 161, 91}}) {
+        auto source = paddedPicture(322, 182);
+        source->format = c.format;
+        media::PictureConverter whole(c.width, c.height);
+        media::PictureConverter sliced(c.width, c.height, 4);
+        const AVFrame* expected = whole.convert(*source);
+        ASSERT_NE(expected, nullptr);
+        for (int i = 0; i < 20; ++i) {
+            const AVFrame* converted = sliced.convert(*source);
+            ASSERT_NE(converted, nullptr);
+            ASSERT_EQ(visibleBytes(*converted), visibleBytes(*expected)) << "to " << c.width << " x " << c.height
+                                                                         << ", picture " << i;
+        }
+    }
 }
 
 // A raw-video decoder: every packet of exactly one picture's bytes is one picture.
