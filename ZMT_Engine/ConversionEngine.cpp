@@ -1,5 +1,6 @@
 #include "ConversionEngine.h"
 
+#include "ConversionPipeline.h"
 #include "DecodeStep.h"
 #include "FfmpegHandles.h"
 #include "FrameStreamWriter.h"
@@ -31,10 +32,10 @@ int RunConversion(const char* inputPath) {
     if (!converter.prepare(decoder.width, decoder.height, decoder.pix_fmt)) return kFailure;
 
     media::DecodeStep decode(decoder);
-    const auto writePicture = [&](const AVFrame& picture) {
-        const AVFrame* converted = converter.convert(picture);
-        return converted && output.write(*converted);
-    };
+    // Converted and written on threads of their own; on a return, the pipeline still writes
+    // every picture handed to it before the output is closed.
+    ConversionPipeline pipeline(converter, output);
+    const auto writePicture = [&](const AVFrame& picture) { return pipeline.submit(picture); };
 
     while (av_read_frame(input->format.get(), packet.get()) >= 0) {
         const bool isVideo = packet->stream_index == input->videoStream;
@@ -46,6 +47,6 @@ int RunConversion(const char* inputPath) {
     // A decoding error while draining only ends the drain; a picture that was not written does not.
     if (decode.drain(writePicture).stopped) return kFailure;
 
-    if (!output.close()) return kFailure;
+    if (!pipeline.finish() || !output.close()) return kFailure;
     return 0;
 }

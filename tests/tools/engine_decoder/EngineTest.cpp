@@ -1,6 +1,7 @@
 // ZMTE run as a caller runs it, compared with what ffmpeg's rawvideo output holds for the same input.
 #include "ToolRun.h"
 
+#include "FileSizeLimit.h"
 #include "Fixtures.h"
 #include "ProcessRun.h"
 #include "TempDir.h"
@@ -129,6 +130,26 @@ TEST(EngineFailure, FullDiskIsAFailure) {
     fs::create_symlink("/dev/full", dir / "output.mov");
     const auto result = runEngine(dir.path(), {input.string()});
     EXPECT_EQ(result.exitCode, kFailureStatus);
+}
+
+// The disk fills in the sixth picture while later ones are still being decoded and converted.
+TEST(EngineFailure, DiskFullMidStreamIsAFailureAndKeepsThePicturesBefore) {
+    TempDir dir;
+    const auto input = dir / "in.mp4";
+    makeVideo(input, "testsrc2=size=320x180:rate=25", {"-frames:v", "40", "-c:v", "libx264"});
+    const std::string expected = testsupport::ffmpegRawYuv420p(input);
+    ASSERT_FALSE(HasFailure());
+
+    testsupport::ProcessResult result;
+    {
+        const testsupport::FileSizeLimit limit(5 * 86400 + 30000);  // inherited by the tool
+        result = runEngine(dir.path(), {input.string()});
+    }
+    EXPECT_EQ(result.exitCode, kFailureStatus);
+    const std::string output = testsupport::readFile(dir / "output.mov");
+    ASSERT_GE(output.size(), 5u * 86400);
+    ASSERT_LT(output.size(), 6u * 86400);
+    enginedecoder::expectSameBytes(output, expected.substr(0, output.size()));
 }
 
 }  // namespace
