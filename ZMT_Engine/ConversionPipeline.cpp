@@ -4,8 +4,8 @@ namespace {
 
 // Decoded pictures waiting for conversion.
 constexpr size_t kDecodedPictures = 2;
-// Converted pictures in use at once: one being converted, one being written, one waiting.
-constexpr int kConvertedPictures = 3;
+// Pictures of the stream's size and format waiting to be written.
+constexpr size_t kUniformPictures = 3;
 
 }  // namespace
 
@@ -13,8 +13,7 @@ ConversionPipeline::ConversionPipeline(media::PictureConverter& converter, media
     : converter_(converter),
       output_(output),
       decoded_(kDecodedPictures),
-      converted_(kConvertedPictures),
-      written_(kConvertedPictures),
+      uniform_(kUniformPictures),
       converting_([this] { convertPictures(); }),
       writing_([this] { writePictures(); }) {}
 
@@ -32,39 +31,36 @@ bool ConversionPipeline::finish() {
     return !failed_;
 }
 
+media::FramePtr ConversionPipeline::uniform(media::FramePtr picture) {
+    // Converting would only copy it.
+    if (media::isYuv420pOfSize(*picture, converter_.width(), converter_.height())) return picture;
+    media::FramePtr converted = converter_.makePicture();
+    if (!converted || !converter_.convertInto(*picture, *converted)) return nullptr;
+    return converted;
+}
+
 void ConversionPipeline::convertPictures() {
     while (std::optional<media::FramePtr> picture = decoded_.pop()) {
-        media::FramePtr target = takeEmptyPicture();
-        if (!target || !converter_.convertInto(**picture, *target)) {
+        media::FramePtr written = uniform(std::move(*picture));
+        if (!written) {
             // The pictures converted before are still written.
             failed_ = true;
             decoded_.close();
             break;
         }
-        if (!converted_.push(std::move(target))) break;
+        if (!uniform_.push(std::move(written))) break;
     }
-    converted_.close();
-}
-
-media::FramePtr ConversionPipeline::takeEmptyPicture() {
-    if (picturesMade_ < kConvertedPictures) {
-        ++picturesMade_;
-        return converter_.makePicture();
-    }
-    std::optional<media::FramePtr> written = written_.pop();
-    return written ? std::move(*written) : nullptr;
+    uniform_.close();
 }
 
 void ConversionPipeline::writePictures() {
-    while (std::optional<media::FramePtr> picture = converted_.pop()) {
+    while (std::optional<media::FramePtr> picture = uniform_.pop()) {
         if (!output_.write(**picture)) {
             // The stream is short now: nothing after this picture may follow it.
             failed_ = true;
             decoded_.close();
-            converted_.close();
-            written_.close();
+            uniform_.close();
             return;
         }
-        written_.push(std::move(*picture));
     }
 }

@@ -31,15 +31,13 @@ public:
 private:
     void convertPictures();
     void writePictures();
-    media::FramePtr takeEmptyPicture();
+    // `picture` as it is when it already has the stream's size and format, else converted.
+    media::FramePtr uniform(media::FramePtr picture);
 
     media::PictureConverter& converter_;
     media::FrameStreamWriter& output_;
     BoundedQueue<media::FramePtr> decoded_;
-    BoundedQueue<media::FramePtr> converted_;
-    // Converted pictures that were written, for the next conversion.
-    BoundedQueue<media::FramePtr> written_;
-    int picturesMade_ = 0;
+    BoundedQueue<media::FramePtr> uniform_;
     std::atomic<bool> failed_ = false;
     std::thread converting_;
     std::thread writing_;

@@ -1,7 +1,6 @@
 #include "PictureConverter.h"
 
 #include <climits>
-#include <cstdint>
 
 namespace media {
 namespace {
@@ -57,7 +56,17 @@ PictureConverter::PictureConverter(int width, int height, int threads)
     : width_(width),
       height_(height),
       threads_(threads),
-      bufferSize_(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, 1)) {}
+      bufferSize_(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, 1)) {
+    if (!ok()) return;
+    const int rowAlignment = threads > 1 ? kSliceRowAlignment : 1;
+    lumaRow_ = FFALIGN(width, rowAlignment);
+    chromaRow_ = FFALIGN((width + 1) / 2, rowAlignment);
+    lumaBytes_ = std::ptrdiff_t{lumaRow_} * height;
+    chromaBytes_ = std::ptrdiff_t{chromaRow_} * ((height + 1) / 2);
+    const std::ptrdiff_t blockBytes = lumaBytes_ + 2 * chromaBytes_ + kScalerSlack;
+    if (blockBytes <= INT_MAX)
+        pictureBlocks_.reset(av_buffer_pool_init(static_cast<size_t>(blockBytes), av_buffer_allocz));
+}
 
 bool PictureConverter::prepare(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat) {
     // libswscale aborts the process on a format it does not know (e.g. none yet) instead of failing.
@@ -71,27 +80,19 @@ bool PictureConverter::prepare(int sourceWidth, int sourceHeight, AVPixelFormat 
     return scaler_ != nullptr;
 }
 
-FramePtr PictureConverter::makePicture() const {
-    if (!ok()) return nullptr;
-    const int rowAlignment = threads_ > 1 ? kSliceRowAlignment : 1;
-    const int lumaRow = FFALIGN(width_, rowAlignment);
-    const int chromaRow = FFALIGN((width_ + 1) / 2, rowAlignment);
-    const std::int64_t lumaBytes = std::int64_t{lumaRow} * height_;
-    const std::int64_t chromaBytes = std::int64_t{chromaRow} * ((height_ + 1) / 2);
-    const std::int64_t blockBytes = lumaBytes + 2 * chromaBytes + kScalerSlack;
-    if (blockBytes > INT_MAX) return nullptr;
-
+FramePtr PictureConverter::makePicture() {
+    if (!pictureBlocks_) return nullptr;
     FramePtr picture(av_frame_alloc());
     if (!picture) return nullptr;
     // Held by the frame as a reference, so the scaler converts into this block, not a copy.
-    picture->buf[0] = av_buffer_allocz(static_cast<size_t>(blockBytes));
+    picture->buf[0] = av_buffer_pool_get(pictureBlocks_.get());
     if (!picture->buf[0]) return nullptr;
     picture->data[0] = picture->buf[0]->data;
-    picture->data[1] = picture->data[0] + lumaBytes;
-    picture->data[2] = picture->data[1] + chromaBytes;
-    picture->linesize[0] = lumaRow;
-    picture->linesize[1] = chromaRow;
-    picture->linesize[2] = chromaRow;
+    picture->data[1] = picture->data[0] + lumaBytes_;
+    picture->data[2] = picture->data[1] + chromaBytes_;
+    picture->linesize[0] = lumaRow_;
+    picture->linesize[1] = chromaRow_;
+    picture->linesize[2] = chromaRow_;
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = width_;
     picture->height = height_;

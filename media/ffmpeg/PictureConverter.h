@@ -6,6 +6,8 @@
 // their rows with whole vector stores, which would reach into the next slice's first row.
 #include "FfmpegHandles.h"
 
+#include <cstddef>
+
 namespace media {
 
 class PictureConverter {
@@ -21,8 +23,9 @@ public:
     bool prepare(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat);
 
     // A picture of the target size and format, laid out as described above, to convert into;
-    // null when it cannot be allocated.
-    FramePtr makePicture() const;
+    // null when it cannot be allocated. Its block returns to the converter's pool when the
+    // picture is freed, on any thread.
+    FramePtr makePicture();
 
     // Converts `picture` into `target` (made by makePicture); false when it cannot be converted.
     // `picture` must be reference counted, as decoded pictures are.
@@ -43,6 +46,12 @@ private:
     int height_;
     int threads_;
     int bufferSize_;
+    // The layout of the pictures it makes: row lengths and plane sizes in bytes.
+    int lumaRow_ = 0;
+    int chromaRow_ = 0;
+    std::ptrdiff_t lumaBytes_ = 0;
+    std::ptrdiff_t chromaBytes_ = 0;
+    BufferPoolPtr pictureBlocks_;
     // The source the scaler was made for.
     int sourceWidth_ = 0;
     int sourceHeight_ = 0;
