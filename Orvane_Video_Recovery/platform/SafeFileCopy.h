@@ -1,0 +1,22 @@
+#pragma once
+// The save's copy: the target is either the old file, whole, or the complete new copy, also
+// after a crash or a kill.
+#include "platform/BlockCopy.h"
+
+#include <QString>
+
+namespace platform {
+
+enum class SaveOutcome { Saved, Stopped, Failed };
+
+// Copies `source` to `target`, replacing an existing target. The bytes go to a temporary file in
+// the target's folder (".orvane-save-" and 8 letters or digits; any such file left there by an
+// earlier run is removed first), written behind in windows of 8 MiB, synced, renamed over the
+// target, and the folder synced. The copy gets the source's permission bits less the umask, as
+// cp gives them. Stopped or failed, it leaves an existing target as it was and no file behind.
+SaveOutcome SafeFileCopy(const QString& source, const QString& target, CopyControl& control);
+
+// Whether `fileName` is the name of such a temporary file.
+bool IsSaveTemporaryName(const QString& fileName);
+
+}  // namespace platform
