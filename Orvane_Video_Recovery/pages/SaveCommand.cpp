@@ -4,12 +4,13 @@
 #include "platform/FileDialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFileCopy.h"
 #include "platform/UiThread.h"
 #include "workflow/DlgProgress.h"
+#include "workflow/JobControl.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/PathRules.h"
 #include "workflow/RememberedFolders.h"
-#include "workflow/SafeFileCopy.h"
 #include "workflow/WizardFrame.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ void CSaveOptionView::OnSave() {
     platform::ShowNotice(kSavedText);
 }
 
-void CSaveOptionView::RunSaveJob() {
+void CSaveOptionView::RunSaveJob(JobControl& job) {
     COrvane_Video_RecoveryApp* app = GetApp();
     // The box belongs to the UI thread; its text is fetched there, as a window's text is.
     QString output;
@@ -70,10 +71,13 @@ void CSaveOptionView::RunSaveJob() {
     for (const QString& tool : {QStringLiteral("ZMTS"), QStringLiteral("ZMTD")})
         if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONWARNING)) return;
 
-    app->m_pProgressDlg->SetProgressPos(40);
-    m_bSaveResult = SafeFileCopy(app->m_strSourcePath, output) ? 1 : 0;
+    job.ReportProgress(40);
+    const platform::SaveOutcome outcome = platform::SafeFileCopy(app->m_strSourcePath, output, job);
+    // Stopped, the save has discarded its copy; the dialog (and this page) may be gone already.
+    if (outcome == platform::SaveOutcome::Stopped || job.StopRequested()) return;
+    m_bSaveResult = outcome == platform::SaveOutcome::Saved ? 1 : 0;
     if (!m_bSaveResult) platform::ShowNotice(kNotSavedText + output + QLatin1Char('.'));
-    app->m_pProgressDlg->SetProgressPos(100);
+    job.ReportProgress(100);
 }
 
 void CSaveOptionView::OnBack() {

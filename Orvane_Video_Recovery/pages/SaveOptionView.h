@@ -21,7 +21,7 @@ public:
     void OnPreview();
 
     // The save job, run on the progress dialog's worker thread.
-    void RunSaveJob() override;
+    void RunSaveJob(JobControl& job) override;
 
     QString m_strDestPath;
     CToolButton* m_btnBrowse = nullptr;

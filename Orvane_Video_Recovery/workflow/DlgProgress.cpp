@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "resources/ResourceIds.h"
+#include "workflow/JobControl.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/WizardFrame.h"
 #include "workflow/WizardPages.h"
@@ -60,14 +61,19 @@ CDlgProgress::CDlgProgress(QWidget* parent)
     connect(m_btnStop, &QPushButton::clicked, this, &CDlgProgress::OnStop);
 }
 
-CDlgProgress::~CDlgProgress() {
-    if (m_worker.joinable()) m_worker.join();
-}
+CDlgProgress::~CDlgProgress() { ReleaseWorker(); }
 
 int CDlgProgress::DoModal() {
     const int result = exec();
-    if (m_worker.joinable()) m_worker.join();
+    ReleaseWorker();
     return result;
+}
+
+void CDlgProgress::ReleaseWorker() {
+    if (!m_worker.joinable()) return;
+    // A job left to itself ends on its own, when the system lets it; exit does not wait for it.
+    if (m_job->Abandoned()) m_worker.detach();
+    else m_worker.join();
 }
 
 void CDlgProgress::showEvent(QShowEvent* event) {
@@ -96,12 +102,13 @@ bool CDlgProgress::OnInitDialog() {
     m_btnStop->setToolTip(QStringLiteral("Stop Process"));
 
     app->m_pProgressDlg = this;
+    m_job = std::make_shared<JobControl>([this](int position) { SetProgressPos(position); });
     try {
-        m_worker = std::thread(&CDlgProgress::JobThreadProc, this);
+        m_worker = std::thread(&CDlgProgress::JobThreadProc, this, m_job);
     } catch (const std::system_error&) {
         platform::ShowNotice(kWorkerNotStarted);
         // Closed once the modal loop runs; there is no job that could close it.
-        QMetaObject::invokeMethod(this, &CDlgProgress::EndAfterJob, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CDlgProgress::EndModalRun, Qt::QueuedConnection);
     }
 
     if (m_bSaveMode) {
@@ -111,31 +118,31 @@ bool CDlgProgress::OnInitDialog() {
     return true;
 }
 
-int CDlgProgress::JobThreadProc(CDlgProgress* dialog) {
+int CDlgProgress::JobThreadProc(CDlgProgress* dialog, std::shared_ptr<JobControl> job) {
     COrvane_Video_RecoveryApp* app = GetApp();
-    if (dialog->m_bRepairMode) app->RunRepairJob();
-    else if (dialog->m_bSaveMode) app->m_pSaveView->RunSaveJob();
+    if (dialog->m_bRepairMode) app->RunRepairJob(*job);
+    else if (dialog->m_bSaveMode) app->m_pSaveView->RunSaveJob(*job);
+    // The dialog, and maybe the program's objects, are gone when the job was left to itself.
+    if (job->Abandoned()) return 1;
     // Whatever the mode, the dialog is closed: without a job nothing else ever would.
-    platform::CallOnUiThread([dialog] { dialog->EndAfterJob(); });
+    platform::CallOnUiThread([dialog] { dialog->EndModalRun(); });
     return 1;
 }
 
-void CDlgProgress::EndAfterJob() {
-    m_bJobEnded = true;
+void CDlgProgress::EndModalRun() {
+    m_bMayEnd = true;
     done(QDialog::Accepted);
 }
 
 void CDlgProgress::done(int result) {
     // The job uses this dialog until it returns, so nothing else may end the modal run.
-    if (m_bJobEnded) QDialog::done(result);
+    if (m_bMayEnd) QDialog::done(result);
 }
 
 void CDlgProgress::SetProgressPos(int position) {
-    platform::CallOnUiThread([this, position] {
-        m_progressBar->setValue(position);
-        m_progressBar->repaint();
-        emit progressChanged(position);
-    });
+    m_progressBar->setValue(position);
+    m_progressBar->repaint();
+    emit progressChanged(position);
 }
 
 void CDlgProgress::OnStop() {
@@ -149,6 +156,8 @@ void CDlgProgress::OnStop() {
         app->m_bRepairPageActive = 1;
         app->SwitchPage(0);
     }
+    // A job that waits on its source may wait for ever; the dialog does not wait with it.
+    if (m_job && m_job->RequestStop()) EndModalRun();
 }
 
 void CDlgProgress::reject() { OnStop(); }
@@ -159,6 +168,6 @@ void CDlgProgress::keyPressEvent(QKeyEvent* event) {
 }
 
 void CDlgProgress::closeEvent(QCloseEvent* event) {
-    if (!m_bJobEnded) event->ignore();
+    if (!m_bMayEnd) event->ignore();
     else QDialog::closeEvent(event);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CDlgProgress;
+class JobControl;
 class COrvane_Video_RecoveryDoc;
 class CView;
 class RepairPage;
@@ -36,7 +37,7 @@ public:
     void OnAppAbout();
 
     // The repair job, run on the progress dialog's worker thread.
-    void RunRepairJob();
+    void RunRepairJob(JobControl& job);
 
     // Exchanges the visible wizard page; returns the page that was active before (or null).
     CView* SwitchPage(int index);
@@ -62,7 +63,6 @@ private:
     // Takes `path` as the source; false (after telling the user) when there is no such file.
     bool SelectSource(const QString& path);
     void ShowSelectedSource();
-    void ReportProgress(int position);
 
     WizardWindows& m_windows;
     std::unique_ptr<COrvane_Video_RecoveryDoc> m_pDocument;

@@ -1,14 +1,15 @@
 // The Repair command and the repair job it runs behind the progress dialog.
+#include "platform/BlockCopy.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/WorkingFiles.h"
 #include "workflow/DlgProgress.h"
+#include "workflow/JobControl.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/PathRules.h"
-#include "workflow/RepairCopy.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <vector>
 
 namespace {
 const QString kNoSourceText = QStringLiteral("Please add corrupt video file to repair.");
@@ -18,7 +19,17 @@ const QString kTempNotCreatedText = QStringLiteral(" could not be created.\nPlea
 const QString kTempNameTooLongText = QStringLiteral(" could not be created.\nIts name is too long: please rename the video so that its extension is shorter.");
 const QString kTempNotWrittenText = QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full.");
 
-constexpr std::size_t kStreamBufferSize = 1024 * 1024;
+// The bar moves from the first to the second while the source is copied.
+constexpr int kCopyStartPosition = 40;
+constexpr int kCopyEndPosition = 100;
+// A working copy of a private video is private too.
+constexpr int kOwnerOnly = 0600;
+
+int copyPosition(std::uint64_t copied, std::int64_t size) {
+    if (size <= 0) return kCopyStartPosition;
+    const double share = static_cast<double>(copied) / static_cast<double>(size);
+    return kCopyStartPosition + static_cast<int>(share * (kCopyEndPosition - kCopyStartPosition));
+}
 }  // namespace
 
 void COrvane_Video_RecoveryApp::OnRepair() {
@@ -41,48 +52,46 @@ void COrvane_Video_RecoveryApp::OnRepair() {
     SwitchPage(1);
 }
 
-void COrvane_Video_RecoveryApp::ReportProgress(int position) { m_pProgressDlg->SetProgressPos(position); }
-
-void COrvane_Video_RecoveryApp::RunRepairJob() {
+void COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
     m_bRepairResult = 0;
-    ReportProgress(10);
+    job.ReportProgress(10);
 
     QString folder;
     GetWorkingFolder(folder);
     m_strTempFilePath = folder + NewGuidString() + QLatin1Char('.') + m_strSourceExt;
+    // From the first wait on, Stop may leave this job to itself: it works on its own copies, and
+    // after a stop it touches nothing else.
+    const QString sourcePath = m_strSourcePath;
+    const QString temporaryPath = m_strTempFilePath;
 
-    // Small blocks through large stream buffers keep the copy close to the disk's speed. The
-    // buffers are declared first so they outlive the streams that use them.
-    std::vector<char> sourceBuffer(kStreamBufferSize), temporaryBuffer(kStreamBufferSize);
-    common::FilePtr source = platform::OpenFileExclusive(m_strSourcePath, "rb");
+    platform::FileDescriptor source;
+    if (!job.WaitInSystem([&] { source = platform::OpenForReading(sourcePath); }) || job.StopRequested()) return;
     if (!source) {
-        platform::ShowNotice(m_strSourcePath + kSourceNotOpenedText);
+        platform::ShowNotice(sourcePath + kSourceNotOpenedText);
         return;
     }
-    common::FilePtr temporary = platform::OpenFileExclusive(m_strTempFilePath, "wb");
-    if (!temporary) {
+    platform::WorkingFile temporary;  // removed when the job ends, however it ends
+    if (!temporary.Create(temporaryPath, kOwnerOnly, false)) {
         // The working name carries the source's extension, which alone may exceed what a name may hold.
-        platform::ShowNotice(m_strTempFilePath + (errno == ENAMETOOLONG ? kTempNameTooLongText : kTempNotCreatedText));
+        platform::ShowNotice(temporaryPath + (errno == ENAMETOOLONG ? kTempNameTooLongText : kTempNotCreatedText));
         return;
     }
-    std::setvbuf(source.get(), sourceBuffer.data(), _IOFBF, sourceBuffer.size());
-    std::setvbuf(temporary.get(), temporaryBuffer.data(), _IOFBF, temporaryBuffer.size());
-    ReportProgress(40);
+    job.ReportProgress(kCopyStartPosition);
 
-    const CopyOutcome outcome = CopyInBlocks(source.get(), temporary.get(), [this] { return m_bStop.load(); });
-    source.reset();
-    const bool temporaryComplete = platform::CloseFile(temporary);
-    if (outcome == CopyOutcome::Stopped) return;  // the command deletes the temporary file
+    const std::int64_t size = platform::SizeOf(source.Get());
+    const platform::CopyOutcome outcome = platform::CopyInBlocks(
+        source.Get(), temporary.Descriptor(), job, [&](std::uint64_t copied) { job.ReportProgressPaced(copyPosition(copied, size)); });
+    if (job.StopRequested()) return;  // nothing more is reported; the copy goes with `temporary`
+    const bool temporaryComplete = temporary.Close();
 
-    platform::DeleteFile(m_strTempFilePath);
-    if (outcome == CopyOutcome::ReadFailed) {
-        platform::ShowNotice(m_strSourcePath + kSourceNotReadText);
+    if (outcome == platform::CopyOutcome::ReadFailed) {
+        platform::ShowNotice(sourcePath + kSourceNotReadText);
         return;
     }
-    if (outcome == CopyOutcome::WriteFailed || !temporaryComplete) {
-        platform::ShowNotice(m_strTempFilePath + kTempNotWrittenText);
+    if (outcome == platform::CopyOutcome::WriteFailed || !temporaryComplete) {
+        platform::ShowNotice(temporaryPath + kTempNotWrittenText);
         return;
     }
-    ReportProgress(100);
+    job.ReportProgress(kCopyEndPosition);
     m_bRepairResult = 1;
 }

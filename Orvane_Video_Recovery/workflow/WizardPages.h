@@ -3,6 +3,8 @@
 // themselves with the application object when they are made.
 #include <QString>
 
+class JobControl;
+
 class RepairPage {
 public:
     virtual ~RepairPage() = default;
@@ -19,5 +21,5 @@ public:
     virtual void OnSave() = 0;
 
     // The save job, run on the progress dialog's worker thread.
-    virtual void RunSaveJob() = 0;
+    virtual void RunSaveJob(JobControl& job) = 0;
 };

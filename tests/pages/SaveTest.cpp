@@ -1,4 +1,7 @@
+#include "FifoFeeder.h"
 #include "FileSizeLimit.h"
+#include "ProcessRun.h"
+#include "SystemWaits.h"
 #include "WizardFixture.h"
 #include "pages/SaveOptionView.h"
 #include "platform/CommandTarget.h"
@@ -8,11 +11,14 @@
 #include "workflow/PathRules.h"
 #include "workflow/WizardFrame.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -233,6 +239,36 @@ TEST_F(SaveTest, BackReturnsToTheRepairPageAndEmptiesTheDestination) {
     EXPECT_EQ(m_app->m_bRepairPageActive, 1);
     EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[0]);
     EXPECT_TRUE(Page()->m_editDest->text().isEmpty());
+}
+
+TEST_F(SaveTest, YesToStopSavingDiscardsThePartialCopyKeepsTheEarlierFileAndSaysNothingMore) {
+    InstallSaveTools();
+    const std::filesystem::path fifo = m_dir / "stream.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    m_app->m_strSourcePath = QString::fromStdString(fifo.string());
+    m_app->m_strSourceExt = QStringLiteral("mp4");
+    Browse(OutFolder() + QStringLiteral("/clip"));
+    testsupport::writeFile(Box().toStdString(), "earlier copy");
+    m_boxes->Answer(platform::IDYES);
+    // Part of the video, then nothing until the test lets the rest come.
+    testsupport::FifoFeeder feeder(fifo, std::string(300 * 1024, 'v'), std::string(300 * 1024, 'w'));
+    OnceTheJobWaitsOn(fifo, [](CDlgProgress* dialog) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);  // the save shows no Stop button
+        QCoreApplication::sendEvent(dialog, &escape);
+    });
+    Page()->OnSave();
+
+    EXPECT_FALSE(feeder.WentOnByItself());
+    ASSERT_EQ(m_boxes->Records().size(), 1u);
+    EXPECT_EQ(m_boxes->Records()[0].text, QStringLiteral("Are you sure, stop Saving?"));
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_EQ(Page()->m_bSaveResult, 0);
+    feeder.Release();
+    feeder.Join();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::descriptorsOn(fifo).empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(testsupport::readFile(Box().toStdString()), "earlier copy");
+    EXPECT_EQ(FilesInOutFolder(), QStringList{QStringLiteral("clip_(recovered).mp4")});
+    EXPECT_EQ(m_boxes->Records().size(), 1u);  // no success message, no failure either
 }
 
 class FailedSaveTest : public SaveTest {

@@ -1,4 +1,5 @@
 #include "WizardFixture.h"
+#include "SystemWaits.h"
 #include "pages/Orvane_Video_RecoveryView.h"
 #include "pages/SaveOptionView.h"
 #include "platform/ProgramPaths.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QMetaObject>
 #include <QSettings>
+#include <QTimer>
 #include <filesystem>
 
 void WizardTest::SetUp() {
@@ -46,6 +48,18 @@ void WizardTest::OnceDialogRuns(std::function<void(CDlgProgress*)> work) {
     // Queued before the command starts, so it runs first once the dialog's loop turns.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [this, work] { work(m_app->m_pProgressDlg); }, Qt::QueuedConnection);
+}
+
+void WizardTest::OnceTheJobWaitsOn(const std::filesystem::path& source, std::function<void(CDlgProgress*)> work) {
+    OnceDialogRuns([source, work](CDlgProgress* dialog) {
+        auto* poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [source, work, dialog, poll] {
+            if (!testsupport::aThreadWaitsOn(testsupport::descriptorsOn(source))) return;
+            poll->stop();
+            work(dialog);
+        });
+        poll->start(5);
+    });
 }
 
 QStringList WizardTest::FilesLeftInProgramFolder() const {

@@ -9,6 +9,7 @@
 #include "workflow/WizardWindows.h"
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,6 +28,9 @@ protected:
 
     // Runs `work` on the UI thread once the modal progress dialog's loop runs, with the dialog.
     void OnceDialogRuns(std::function<void(CDlgProgress*)> work);
+    // Runs `work` on the UI thread, with the dialog, once the job is blocked reading `source`.
+    void OnceTheJobWaitsOn(const std::filesystem::path& source, std::function<void(CDlgProgress*)> work);
+
 
     // Files left in the program's folder besides the stand-in tools.
     QStringList FilesLeftInProgramFolder() const;

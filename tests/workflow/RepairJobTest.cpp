@@ -2,11 +2,15 @@
 #include "WizardFixture.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include "platform/WorkingFiles.h"
 #include "workflow/DlgProgress.h"
 #include "workflow/WizardFrame.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,10 +155,37 @@ TEST_F(RepairJobTest, AWriteErrorIsReportedAndLeavesNoCopy) {
         const testsupport::FileSizeLimit limit(1024 * 1024);  // below the source's size
         positions = Repair();
     }
-    EXPECT_EQ(positions, (std::vector<int>{10, 40}));
+    // The bar may have moved on with the copy before the disk filled up, never to the end.
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 2), (std::vector<int>{10, 40}));
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_LT(positions.back(), 100);
     ASSERT_EQ(m_boxes->Texts().size(), 1);
     EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strTempFilePath + QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full."));
     EXPECT_TRUE(OnRepairPage());
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
+}
+
+TEST_F(RepairJobTest, TheWorkingCopyIsTheOwnersOnlyAndAmongTheFilesTheProgramRemovesAtItsEnd) {
+    InstallTool(QStringLiteral("ZMTE"));
+    const mode_t previousMask = ::umask(022);
+    SelectSource(MakeFile("private.mp4", std::string(5000, 'p')));
+    ::chmod(m_app->m_strSourcePath.toLocal8Bit().constData(), 0600);
+    int mode = -1;
+    bool removedAtTheEnd = false;
+    OnceDialogRuns([&](CDlgProgress* dialog) {
+        QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [&](int position) {
+            if (position != 40) return;  // the copy exists from here until the job ends
+            struct stat status {};
+            if (::stat(m_app->m_strTempFilePath.toLocal8Bit().constData(), &status) == 0) mode = static_cast<int>(status.st_mode & 0777);
+            platform::RemoveAllWorkingFiles();  // as on SIGTERM or at the session's end
+            removedAtTheEnd = !QFile::exists(m_app->m_strTempFilePath);
+        });
+    });
+    m_app->OnRepair();
+    ::umask(previousMask);
+    EXPECT_EQ(mode, 0600);
+    EXPECT_TRUE(removedAtTheEnd);
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
 }
 

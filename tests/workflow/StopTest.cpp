@@ -1,18 +1,19 @@
 // Stopping a repair. The source is a FIFO, so the test decides when each block arrives and
 // nothing depends on timing.
+#include "FifoFeeder.h"
+#include "ProcessRun.h"
+#include "SystemWaits.h"
 #include "WizardFixture.h"
+#include "platform/BlockCopy.h"
 #include "platform/MessageBox.h"
 #include "workflow/DlgProgress.h"
-#include "workflow/RepairCopy.h"
 #include "workflow/WizardFrame.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
-#include <fcntl.h>
-#include <semaphore>
+#include <memory>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -26,23 +27,20 @@ protected:
     void SetUp() override {
         WizardTest::SetUp();
         InstallTool(QStringLiteral("ZMTE"));
-        m_fifo = (m_dir / "stream.mp4").string();
+        m_fifo = m_dir / "stream.mp4";
         ASSERT_EQ(mkfifo(m_fifo.c_str(), 0600), 0);
-        m_app->m_strSourcePath = QString::fromStdString(m_fifo);
+        m_app->m_strSourcePath = QString::fromStdString(m_fifo.string());
         m_app->m_strSourceExt = QStringLiteral("mp4");
     }
 
-    // Feeds the FIFO: `blocksBefore` blocks once the job has opened it, then waits for the
-    // test's signal and sends `blocksAfter` more before closing it.
-    std::thread Feeder(int blocksBefore, int blocksAfter) {
-        return std::thread([this, blocksBefore, blocksAfter] {
-            const int fd = ::open(m_fifo.c_str(), O_WRONLY);  // waits for the job's open
-            const std::string block(kRepairBlockSize, 'b');
-            for (int i = 0; i < blocksBefore; ++i) EXPECT_EQ(::write(fd, block.data(), block.size()), ssize_t(block.size()));
-            m_stopAnswered.acquire();
-            for (int i = 0; i < blocksAfter; ++i) EXPECT_EQ(::write(fd, block.data(), block.size()), ssize_t(block.size()));
-            ::close(fd);
-        });
+    // Feeds the FIFO: `blocksBefore` blocks once the job has opened it, then, once released,
+    // `blocksAfter` more before closing it.
+    void Feed(int blocksBefore, int blocksAfter) {
+        const std::string block(platform::kCopyBlockSize, 'b');
+        std::string before, after;
+        for (int i = 0; i < blocksBefore; ++i) before += block;
+        for (int i = 0; i < blocksAfter; ++i) after += block;
+        m_feeder = std::make_unique<testsupport::FifoFeeder>(m_fifo, before, after);
     }
 
     // Presses Stop once the job reports that the copy starts, then lets the feeder go on.
@@ -51,38 +49,41 @@ protected:
             QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [this, dialog](int position) {
                 if (position != 40) return;
                 dialog->OnStop();
-                m_stopAnswered.release();
+                m_feeder->Release();
             });
         });
     }
 
-    std::string m_fifo;
-    std::binary_semaphore m_stopAnswered{0};
+    bool OnRepairPage() const {
+        return m_app->m_bRepairPageActive == 1 && m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[0];
+    }
+
+    std::filesystem::path m_fifo;
+    std::unique_ptr<testsupport::FifoFeeder> m_feeder;
 };
 
 TEST_F(StopTest, YesStopsAtTheNextBlockKeepsTheRepairPageAndDeletesTheCopy) {
     m_boxes->Answer(IDYES);
-    std::thread feeder = Feeder(0, 1);
+    Feed(0, 1);
     StopOnceCopying();
     m_app->OnRepair();
-    feeder.join();
+    m_feeder->Join();
 
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, QStringLiteral("Are you sure, stop Repair?"));
     EXPECT_EQ(m_boxes->Records()[0].style, MB_YESNO | MB_ICONINFORMATION);
     EXPECT_TRUE(m_app->m_bStop);
-    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[0]);
+    EXPECT_TRUE(OnRepairPage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
-    EXPECT_EQ(m_app->m_strSourcePath.toStdString(), m_fifo);  // the selection stays
+    EXPECT_EQ(m_app->m_strSourcePath.toStdString(), m_fifo.string());  // the selection stays
 }
 
 TEST_F(StopTest, NoLetsTheJobFinish) {
     m_boxes->Answer(IDNO);
-    std::thread feeder = Feeder(2, 3);
+    Feed(2, 3);
     StopOnceCopying();
     m_app->OnRepair();
-    feeder.join();
+    m_feeder->Join();
 
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("Are you sure, stop Repair?")});
     EXPECT_FALSE(m_app->m_bStop);
@@ -93,7 +94,7 @@ TEST_F(StopTest, NoLetsTheJobFinish) {
 
 TEST_F(StopTest, EscapeAsksTheStopQuestionAndEnterDoesNothing) {
     m_boxes->Answer(IDYES);
-    std::thread feeder = Feeder(0, 1);
+    Feed(0, 1);
     OnceDialogRuns([this](CDlgProgress* dialog) {
         QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [this, dialog](int position) {
             if (position != 40) return;
@@ -101,11 +102,11 @@ TEST_F(StopTest, EscapeAsksTheStopQuestionAndEnterDoesNothing) {
                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
                 QCoreApplication::sendEvent(dialog, &press);
             }
-            m_stopAnswered.release();
+            m_feeder->Release();
         });
     });
     m_app->OnRepair();
-    feeder.join();
+    m_feeder->Join();
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("Are you sure, stop Repair?")});
     EXPECT_TRUE(m_app->m_bStop);
     EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[0]);
@@ -113,12 +114,47 @@ TEST_F(StopTest, EscapeAsksTheStopQuestionAndEnterDoesNothing) {
 
 TEST_F(StopTest, ANewDialogClearsAnOldStopFlag) {
     m_app->m_bStop = true;  // left from an earlier stopped repair
-    std::thread feeder = Feeder(1, 0);
-    m_stopAnswered.release();  // nobody presses Stop this time
+    Feed(1, 0);
+    m_feeder->Release();  // nobody presses Stop this time
     m_app->OnRepair();
-    feeder.join();
+    m_feeder->Join();
     EXPECT_FALSE(m_app->m_bStop);
     EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[1]);
+}
+
+TEST_F(StopTest, YesWhileTheSourceGivesNothingClosesTheDialogAndTheJobCleansUpWhenItReturns) {
+    m_boxes->Answer(IDYES);
+    Feed(1, 1);  // one block, then nothing until the test lets the second come
+    OnceTheJobWaitsOn(m_fifo, [](CDlgProgress* dialog) { dialog->OnStop(); });
+    m_app->OnRepair();  // before the source gives anything more
+
+    EXPECT_FALSE(m_feeder->WentOnByItself());
+    EXPECT_TRUE(m_app->m_bStop);
+    EXPECT_TRUE(OnRepairPage());
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
+
+    // The program ends meanwhile, without waiting for the job; then the source speaks again.
+    m_app.reset();
+    m_feeder->Release();
+    m_feeder->Join();
+    EXPECT_TRUE(testsupport::waitUntil([this] { return testsupport::descriptorsOn(m_fifo).empty(); }, std::chrono::seconds(30)))
+        << "the job never let go of its source";
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
+}
+
+TEST_F(StopTest, YesWhileNothingHasOpenedTheSourceEndsTheJobBeforeItMakesACopy) {
+    m_boxes->Answer(IDYES);
+    // No writer ever comes: the job's open of the FIFO would wait for ever.
+    OnceDialogRuns([](CDlgProgress* dialog) {
+        QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [dialog](int position) {
+            if (position == 10) dialog->OnStop();
+        });
+    });
+    m_app->OnRepair();
+    EXPECT_TRUE(m_app->m_bStop);
+    EXPECT_TRUE(OnRepairPage());
+    EXPECT_TRUE(testsupport::descriptorsOn(m_fifo).empty());
+    EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
 }
 
 }  // namespace
