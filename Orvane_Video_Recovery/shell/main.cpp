@@ -1,4 +1,5 @@
 #include "platform/SingleInstanceGuard.h"
+#include "platform/WorkingFiles.h"
 #include "shell/ShellWindows.h"
 #include "workflow/InstanceGuard.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     // First of all, so that a second instance finds it however early it looks.
     const platform::SingleInstanceGuard guard(instanceName());
     SetInstanceGuard(&guard);
+
+    platform::RemoveWorkingFilesOnTermination();
 
     QApplication application(argc, argv);
 #ifdef ORVANE_TEST_HOOKS

@@ -6,11 +6,13 @@
 #include "platform/MessageBox.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/View.h"
+#include "platform/WorkingFiles.h"
 #include "resources/ResourceIds.h"
 #include "workflow/ContextMenuManager.h"
 #include "workflow/InstanceGuard.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/Orvane_Video_RecoveryDoc.h"
+#include "workflow/PathRules.h"
 #include "workflow/RecentFileList.h"
 #include "workflow/WizardFrame.h"
 #include "workflow/WizardWindows.h"
@@ -66,6 +68,12 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
         platform::ShowMessageBox(kNoInstanceCheckText.arg(g_pInstanceGuard->Failure()), platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
+    // Only the one instance may take what an earlier run left: another one may be using it.
+    if (g_pInstanceGuard) RemoveLeftoverWorkingCopies();
+    // At the end, also at the session's end, nothing of ours stays behind; a job still waiting in
+    // the system is not waited for.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &platform::RemoveAllWorkingFiles);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &platform::RemoveAllWorkingFiles);
     m_bStop = false;
 
     auto* recentFiles = new CRecentFileList(kRecentFileCount, this);

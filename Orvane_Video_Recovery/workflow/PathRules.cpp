@@ -4,6 +4,9 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 
+#include <QDir>
+#include <QRegularExpression>
+
 namespace {
 // The program's folder with its trailing separator, as cut from the program file's path.
 QString programFolder() {
@@ -19,6 +22,20 @@ int GetWorkingFolder(QString& folder) {
     if (working.size() > kMaxPathLength) return 0;
     folder = working;
     return static_cast<int>(working.size());
+}
+
+bool IsWorkingCopyName(const QString& fileName) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}\.[^./\\]*)")));
+    return pattern.match(fileName).hasMatch();
+}
+
+void RemoveLeftoverWorkingCopies() {
+    const QString folder = programFolder();
+    if (folder.isEmpty()) return;
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("{*}.*")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& entry : entries)
+        if (IsWorkingCopyName(entry.fileName())) platform::DeleteFile(entry.filePath());
 }
 
 QString NewGuidString() { return platform::NewGuidText(); }

@@ -62,6 +62,13 @@ void WizardTest::OnceTheJobWaitsOn(const std::filesystem::path& source, std::fun
     });
 }
 
+void WizardTest::RestartWizard() {
+    m_app.reset();
+    m_windows = std::make_unique<ShellWindows>();
+    m_app = std::make_unique<COrvane_Video_RecoveryApp>(*m_windows);
+    ASSERT_TRUE(m_app->InitInstance());
+}
+
 QStringList WizardTest::FilesLeftInProgramFolder() const {
     QStringList files = QDir(ProgramFolder()).entryList(QDir::Files);
     files.removeAll(QStringLiteral("ZMTE"));

@@ -31,6 +31,8 @@ protected:
     // Runs `work` on the UI thread, with the dialog, once the job is blocked reading `source`.
     void OnceTheJobWaitsOn(const std::filesystem::path& source, std::function<void(CDlgProgress*)> work);
 
+    // Ends the wizard and starts it again, as a new run of the program would.
+    void RestartWizard();
 
     // Files left in the program's folder besides the stand-in tools.
     QStringList FilesLeftInProgramFolder() const;

@@ -2,15 +2,19 @@
 #include "WizardFixture.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include "platform/SingleInstanceGuard.h"
 #include "platform/WorkingFiles.h"
 #include "workflow/DlgProgress.h"
+#include "workflow/InstanceGuard.h"
 #include "workflow/WizardFrame.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,6 +191,34 @@ TEST_F(RepairJobTest, TheWorkingCopyIsTheOwnersOnlyAndAmongTheFilesTheProgramRem
     EXPECT_EQ(mode, 0600);
     EXPECT_TRUE(removedAtTheEnd);
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
+}
+
+TEST_F(RepairJobTest, AtStartTheInstanceHoldingTheGuardRemovesOnlyTheWorkingCopiesAnEarlierRunLeft) {
+    const QString guid = QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+    const QStringList leftovers = {guid + QStringLiteral(".mp4"), guid + QStringLiteral("."), guid + QStringLiteral(".MOV")};
+    const QStringList others = {guid.toLower() + QStringLiteral(".mp4"), QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F}.mp4"),
+                                guid + QStringLiteral(".mp4.part"), QStringLiteral("x") + guid + QStringLiteral(".mp4"),
+                                guid, QStringLiteral("notes.txt")};
+    for (const QString& name : leftovers + others) testsupport::writeFile((ProgramFolder() + QLatin1Char('/') + name).toStdString(), "x");
+    const auto filesNow = [this] {
+        QStringList files = FilesLeftInProgramFolder();
+        files.sort();
+        return files;
+    };
+    QStringList everything = leftovers + others;
+    everything.sort();
+    QStringList kept = others;
+    kept.sort();
+
+    RestartWizard();  // no guard: another instance may be using them
+    EXPECT_EQ(filesNow(), everything);
+
+    const platform::SingleInstanceGuard guard(QStringLiteral("orvane-test-") + QString::number(::getpid()) + QStringLiteral("-leftovers"));
+    ASSERT_FALSE(guard.AnotherInstanceRunning());
+    SetInstanceGuard(&guard);
+    RestartWizard();
+    SetInstanceGuard(nullptr);
+    EXPECT_EQ(filesNow(), kept);
 }
 
 TEST_F(RepairJobTest, TheSourceIsNeverChanged) {
