@@ -18,6 +18,12 @@ namespace platform {
 
 FileDescriptor::~FileDescriptor() { Close(); }
 
+int FileDescriptor::Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
         Close();

@@ -21,6 +21,7 @@ public:
     explicit operator bool() const { return m_fd >= 0; }
     int Get() const { return m_fd; }
     bool Close();  // true when the system took everything written
+    int Release();  // gives the descriptor up without closing it
 
 private:
     int m_fd = -1;

@@ -3,12 +3,12 @@
 #include <QFile>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #ifndef _WIN32
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 #endif
 
@@ -44,8 +44,15 @@ WorkingFile::~WorkingFile() {
     if (!m_listed) return;
     WorkingFileList& files = list();
     const std::lock_guard<std::mutex> hold(files.lock);
-    m_file.Close();
+#ifdef _WIN32
+    m_file.Close();  // an open file keeps its name here
     QFile::remove(m_path);
+#else
+    QFile::remove(m_path);
+    // The name is gone; the system frees the file's pages at its last close, which for a copy of
+    // a whole video takes a while (0.1 s a GiB here). Nobody need wait for that.
+    std::thread([fd = m_file.Release()] { FileDescriptor(fd).Close(); }).detach();
+#endif
     files.paths.erase(m_path);
 }
 

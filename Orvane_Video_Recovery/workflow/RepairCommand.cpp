@@ -82,13 +82,12 @@ void COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
     const platform::CopyOutcome outcome = platform::CopyInBlocks(
         source.Get(), temporary.Descriptor(), job, [&](std::uint64_t copied) { job.ReportProgressPaced(copyPosition(copied, size)); });
     if (job.StopRequested()) return;  // nothing more is reported; the copy goes with `temporary`
-    const bool temporaryComplete = temporary.Close();
 
     if (outcome == platform::CopyOutcome::ReadFailed) {
         platform::ShowNotice(sourcePath + kSourceNotReadText);
         return;
     }
-    if (outcome == platform::CopyOutcome::WriteFailed || !temporaryComplete) {
+    if (outcome == platform::CopyOutcome::WriteFailed) {
         platform::ShowNotice(temporaryPath + kTempNotWrittenText);
         return;
     }
