@@ -8,7 +8,8 @@
 void CSaveOptionView::OnPreview() {
     if (!RequireTool(QStringLiteral("ZMTP"), platform::MB_OK | platform::MB_ICONINFORMATION)) return;
     const QString player = GetToolPath(ToolFileName(QStringLiteral("ZMTP")));
-    // The player reads the path from element 0 of its argument vector. The window waits here, on
-    // purpose, until the player has exited; a player that cannot start is not reported.
+    // The player reads the path from element 0 of its argument vector. The wizard waits here, on
+    // purpose, until the player has exited: it repaints meanwhile, but clicks and keys are dropped.
+    // A player that cannot start is not reported.
     platform::StartProgramAndWait(player, {GetApp()->m_strSourcePath.trimmed()});
 }

@@ -1,4 +1,11 @@
 #include "platform/ProgramLauncher.h"
+#include "platform/UiThread.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,9 +20,9 @@ extern char** environ;
 #endif
 
 namespace platform {
+namespace {
 
 #ifdef _WIN32
-namespace {
 // Quotes one element so the C run-time's split gives it back unchanged.
 std::wstring quoted(const QString& argument) {
     std::wstring out = L"\"";
@@ -32,9 +39,8 @@ std::wstring quoted(const QString& argument) {
     out.append(backslashes * 2, L'\\');
     return out + L"\"";
 }
-}  // namespace
 
-bool StartProgramAndWait(const QString& executable, const QStringList& arguments) {
+bool runAndWait(const QString& executable, const QStringList& arguments) {
     std::wstring commandLine;
     for (const QString& argument : arguments) {
         if (!commandLine.empty()) commandLine += L' ';
@@ -52,7 +58,7 @@ bool StartProgramAndWait(const QString& executable, const QStringList& arguments
     return started;
 }
 #else
-bool StartProgramAndWait(const QString& executable, const QStringList& arguments) {
+bool runAndWait(const QString& executable, const QStringList& arguments) {
     std::vector<QByteArray> encoded;
     for (const QString& argument : arguments) encoded.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
@@ -73,5 +79,57 @@ bool StartProgramAndWait(const QString& executable, const QStringList& arguments
     return true;
 }
 #endif
+
+// Drops what a user does to the program's windows, so that nothing clicked or typed while they
+// wait runs once the wait is over. Painting, timers and everything else go on.
+class InputDropper : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            return event->spontaneous();  // the window manager's close box
+        default:
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool StartProgramAndWait(const QString& executable, const QStringList& arguments) {
+    if (!IsUiThread()) return runAndWait(executable, arguments);
+    // The UI thread keeps serving the windows (they repaint, also where the program's window lay)
+    // while another thread waits for the program; their input is dropped meanwhile.
+    InputDropper dropper;
+    QCoreApplication::instance()->installEventFilter(&dropper);
+    QEventLoop waiting;
+    bool started = false;
+    std::thread waiter([&] {
+        started = runAndWait(executable, arguments);
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    waiter.join();
+    QCoreApplication::instance()->removeEventFilter(&dropper);
+    return started;
+}
 
 }  // namespace platform

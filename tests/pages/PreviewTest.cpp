@@ -2,10 +2,14 @@
 #include "ProcessRun.h"
 #include "WizardFixture.h"
 #include "pages/SaveOptionView.h"
+#include "workflow/WizardFrame.h"
 #include "platform/MessageBox.h"
 #include "workflow/PathRules.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QWidget>
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
@@ -29,6 +33,14 @@ protected:
     std::string Record() const { return (m_dir / "zmtp-argv").string(); }
     void InstallPlayer() const {
         std::filesystem::copy_file(ZMTP_STANDIN, (m_dir / "bin" / "ZMTP"));
+    }
+    // The stand-in player, kept running until a byte arrives in the FIFO returned (empty on failure).
+    std::string InstallGatedPlayer() const {
+        InstallPlayer();
+        const std::string gate = (m_dir / "gate").string();
+        if (mkfifo(gate.c_str(), 0600) != 0) return {};
+        qputenv("ZMTP_STANDIN_GATE", gate.c_str());
+        return gate;
     }
     // The argument vector the stand-in player was started with.
     std::vector<std::string> PlayerArguments() const {
@@ -73,10 +85,8 @@ TEST_F(PreviewTest, AMissingPlayerIsReportedAndNothingStarts) {
 }
 
 TEST_F(PreviewTest, PreviewReturnsOnlyAfterThePlayerHasEnded) {
-    InstallPlayer();
-    const std::string gate = (m_dir / "gate").string();
-    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-    qputenv("ZMTP_STANDIN_GATE", gate.c_str());
+    const std::string gate = InstallGatedPlayer();
+    ASSERT_FALSE(gate.empty());
     m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
 
     std::atomic<bool> previewReturned{false};
@@ -96,6 +106,44 @@ TEST_F(PreviewTest, PreviewReturnsOnlyAfterThePlayerHasEnded) {
     releaser.join();
     EXPECT_TRUE(runningWhilePreviewWaited);
     EXPECT_EQ(PlayerArguments(), std::vector<std::string>{m_app->m_strSourcePath.toStdString()});
+}
+
+TEST_F(PreviewTest, WhileThePlayerRunsTheWizardIsServedButWhatIsClickedNeverRuns) {
+    const std::string gate = InstallGatedPlayer();
+    ASSERT_FALSE(gate.empty());
+    m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
+    m_app->m_bRepairPageActive = 0;
+    m_app->SwitchPage(1);
+
+    // A user clicks Back and Save while the player runs. The clicks wait in the queue ahead of a
+    // call that says the wizard serves its windows; the player ends only once that call ran (or
+    // the wait gives up).
+    for (QWidget* button : {static_cast<QWidget*>(SaveView()->m_btnBack), static_cast<QWidget*>(SaveView()->m_btnSave)}) {
+        const QPointF centre = QRectF(button->rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                                Qt::NoModifier));
+    }
+    std::atomic<bool> served{false};
+    QMetaObject::invokeMethod(qApp, [&served] { served = true; }, Qt::QueuedConnection);
+    bool servedWhilePlaying = false;
+    std::thread releaser([&] {
+        const bool started = testsupport::waitUntil([&] { return std::filesystem::exists(Record()); }, std::chrono::seconds(30));
+        servedWhilePlaying = started && testsupport::waitUntil([&] { return served.load(); }, std::chrono::seconds(10));
+        const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, "x", 1), 1);
+            close(fd);
+        }
+    });
+    SaveView()->OnPreview();
+    releaser.join();
+    QCoreApplication::processEvents();  // whatever still waits in the queue
+    EXPECT_TRUE(servedWhilePlaying);
+    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), SaveView());  // Back did not run
+    EXPECT_EQ(m_app->m_bRepairPageActive, 0);
+    EXPECT_TRUE(m_boxes->Records().empty());  // nor did Save, which would ask for a destination
 }
 
 }  // namespace
