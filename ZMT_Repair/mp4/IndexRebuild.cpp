@@ -2,6 +2,7 @@
 
 #include "Boxes.h"
 #include "MdatScanner.h"
+#include "PictureCheck.h"
 #include "RebuiltFileWriter.h"
 #include "ReferenceRecording.h"
 
@@ -47,7 +48,8 @@ bool readsStartOf(InputFile& input, const MediaData& data, const ReferenceRecord
     const SampleIndex index = scanner.scan();
     const auto clean = static_cast<std::size_t>(std::count_if(
         index.video.begin(), index.video.end(), [&](const VideoSample& sample) { return sample.offset < index.firstDamage; }));
-    return clean >= kTrialPictures || (clean >= 1 && index.firstDamage == UINT64_MAX);
+    return (clean >= kTrialPictures || (clean >= 1 && index.firstDamage == UINT64_MAX)) &&
+           firstPicturesDecode(input, index, reference);
 }
 
 }  // namespace
@@ -110,6 +112,12 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     if (index.video.empty()) {
         throw Unrecoverable("No picture of the recording could be read with the reference " + referenceName +
                             "; a healthy recording from the same camera with the same settings is needed.");
+    }
+
+    if (!firstPicturesDecode(file, index, recording)) {
+        throw Unrecoverable("The pictures do not decode with the reference " + referenceName +
+                            ": it was recorded with other settings (picture size or profile); a healthy "
+                            "recording from the same camera with the same settings is needed.");
     }
 
     const OutputKind kind = outputKindFor(type->majorBrand);

@@ -178,12 +178,17 @@ TEST(IndexRebuild, WithoutAReferenceTheReasonNamesTheOption) {
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
 }
 
-TEST(IndexRebuild, AReferenceOfAnotherCodecReadsNoPicture) {
-    TempDir dir;
-    const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index-other-codec", dir.path());
-    ASSERT_FALSE(damaged.empty());
-    EXPECT_THROW(zmtr::mp4::RebuildIndex(damaged, dir / "same-camera.mp4", dir / "out.mp4", {}), zmtr::Unrecoverable);
-    EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+// A reference of another codec reads no picture; one of another picture size reads pictures
+// that do not decode with it.
+TEST(IndexRebuild, AReferenceWithOtherSettingsIsRefused) {
+    for (const char* name : {"mp4-no-index-other-codec", "mp4-no-index-other-size"}) {
+        TempDir dir;
+        const fs::path damaged = repairtest::makeRepairFixture(name, dir.path());
+        ASSERT_FALSE(damaged.empty());
+        EXPECT_THROW(zmtr::mp4::RebuildIndex(damaged, dir / "same-camera.mp4", dir / "out.mp4", {}), zmtr::Unrecoverable)
+            << name;
+        EXPECT_FALSE(fs::exists(dir / "out.mp4")) << name;
+    }
 }
 
 TEST(IndexRebuild, TellsAFileWithoutIndexFromAHealthyOne) {
@@ -201,16 +206,18 @@ TEST(IndexRebuild, TellsAFileWithoutIndexFromAHealthyOne) {
 }
 
 TEST(IndexRebuild, FindsAHealthyRecordingOfTheSameKindBesideTheInput) {
-    TempDir dir, others, otherBrand;
+    TempDir dir, others, otherBrand, otherSize;
     const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index-cut", dir.path());
     const fs::path otherDamaged = repairtest::makeRepairFixture("mp4-hevc-no-index", others.path());
     ASSERT_FALSE(damaged.empty() || otherDamaged.empty());
     ASSERT_FALSE(repairtest::makeRepairFixture("mov-pcm-no-index", otherBrand.path()).empty());
+    ASSERT_FALSE(repairtest::makeRepairFixture("mp4-no-index-other-size", otherSize.path()).empty());
     fs::remove(damaged.string() + ".original");
     // Sorted before the right one: same brand with another codec, another brand with the same
-    // codec, and a file without index.
+    // codec, the same codec with another picture size, and a file without index.
     fs::copy_file(others / "same-camera.mp4", dir / "a-other-codec.mp4");
     fs::copy_file(otherBrand / "same-camera.mov", dir / "a-other-brand.mp4");
+    fs::copy_file(otherSize / "same-camera.mp4", dir / "a-other-size.mp4");
     fs::copy_file(otherDamaged, dir / "a-no-index.mp4");
     EXPECT_EQ(zmtr::mp4::FindReference(damaged), dir / "same-camera.mp4");
     fs::remove(dir / "same-camera.mp4");
