@@ -1,4 +1,5 @@
-// The save page's Preview: plays the source in the preview player and waits until it is closed.
+// The save page's Preview: plays what Save will write in the preview player and waits until it
+// is closed.
 #include "pages/SaveOptionView.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
@@ -11,5 +12,5 @@ void CSaveOptionView::OnPreview() {
     // The player reads the path from element 0 of its argument vector. The wizard waits here, on
     // purpose, until the player has exited: it repaints meanwhile, but clicks and keys are dropped.
     // A player that cannot start is not reported.
-    platform::StartProgramAndWait(player, {GetApp()->m_strSourcePath.trimmed()});
+    platform::StartProgramAndWait(player, {GetApp()->VideoToSave().trimmed()});
 }

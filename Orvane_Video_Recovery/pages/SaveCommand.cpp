@@ -57,6 +57,7 @@ void CSaveOptionView::OnSave() {
         dialog.DoModal();
     }
     if (!m_bSaveResult) return;
+    GetApp()->VideoSavedAs(m_editDest->text());
     GetApp()->m_pMainWnd->ShowSavedFolder(QDir::toNativeSeparators(QFileInfo(m_editDest->text()).absolutePath()));
     platform::ShowNotice(kSavedText);
 }
@@ -72,7 +73,7 @@ void CSaveOptionView::RunSaveJob(JobControl& job) {
         if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONWARNING)) return;
 
     job.ReportProgress(40);
-    const platform::SaveOutcome outcome = platform::SafeFileCopy(app->m_strSourcePath, output, job);
+    const platform::SaveOutcome outcome = platform::SafeFileCopy(app->VideoToSave(), output, job);
     // Stopped, the save has discarded its copy; the dialog (and this page) may be gone already.
     if (outcome == platform::SaveOutcome::Stopped || job.StopRequested()) return;
     m_bSaveResult = outcome == platform::SaveOutcome::Saved ? 1 : 0;
@@ -85,4 +86,5 @@ void CSaveOptionView::OnBack() {
     app->m_bRepairPageActive = 1;
     app->SwitchPage(0);
     m_editDest->setText(QString());
+    app->DiscardMendedFile();
 }

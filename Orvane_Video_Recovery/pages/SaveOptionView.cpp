@@ -23,6 +23,9 @@ CSaveOptionView::CSaveOptionView(QWidget* parent) : CView(parent) {
     m_staticDestCaption->setGeometry(100, 200, 0, 0);
     m_staticDone = MakePageStatic(this, ids::IDC_STATIC_DONE, QStringLiteral("Selected video file repair is completed."),
                                   pageFont());
+    // Shown as plain text, whatever it holds.
+    m_staticSummary = MakePageStatic(this, ids::IDC_STATIC_SUMMARY, QString(), pageFont());
+    m_staticSummary->setTextFormat(Qt::PlainText);
 
     m_editDest = new CCustomEdit(this);
     platform::SetControlId(m_editDest, ids::IDC_EDIT_DEST);
@@ -78,6 +81,8 @@ void CSaveOptionView::resizeEvent(QResizeEvent* event) {
     m_staticDestCaption->setGeometry(left, top - 25, width, 22);
     m_staticDone->setGeometry(left, top - 45, width, 22);
     m_btnBrowse->setGeometry(right, top, 70, 22);
+    // In the free band between the box and the large buttons, as wide as the box and Browse.
+    m_staticSummary->setGeometry(left, top + 30, width + 70, 22);
 
     const int x0 = cx / 2 - 260;
     const int y0 = cy / 2 - 10;
@@ -85,3 +90,5 @@ void CSaveOptionView::resizeEvent(QResizeEvent* event) {
     m_btnPreview->setGeometry(x0 + 193, y0, 133, 60);
     m_btnSave->setGeometry(x0 + 386, y0, 133, 60);
 }
+
+void CSaveOptionView::ShowRepairSummary(const QString& summary) { m_staticSummary->setText(summary); }

@@ -23,6 +23,8 @@ public:
     // The save job, run on the progress dialog's worker thread.
     void RunSaveJob(JobControl& job) override;
 
+    void ShowRepairSummary(const QString& summary) override;
+
     QString m_strDestPath;
     CToolButton* m_btnBrowse = nullptr;
     CToolButton* m_btnPreview = nullptr;
@@ -31,6 +33,7 @@ public:
     CCustomEdit* m_editDest = nullptr;
     QLabel* m_staticDestCaption = nullptr;
     QLabel* m_staticDone = nullptr;
+    QLabel* m_staticSummary = nullptr;
     // Nonzero when the last save job copied the source; 0 before each save and after a failure.
     int m_bSaveResult = 0;
 

@@ -30,6 +30,7 @@ constexpr int IDC_BTN_BROWSE = 103;
 constexpr int IDC_EDIT_DEST = 104;
 constexpr int IDC_STATIC_DEST_CAPTION = 105;
 constexpr int IDC_STATIC_DONE = 331;
+constexpr int IDC_STATIC_SUMMARY = 332;  // what the repair found and did
 constexpr int IDC_BTN_PREVIEW = 146;
 
 // About box.

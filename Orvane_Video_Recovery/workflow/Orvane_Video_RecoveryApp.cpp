@@ -22,6 +22,7 @@ COrvane_Video_RecoveryApp::COrvane_Video_RecoveryApp(WizardWindows& windows) : m
 }
 
 COrvane_Video_RecoveryApp::~COrvane_Video_RecoveryApp() {
+    DiscardMendedFile();
     m_pMainFrame.reset();
     if (g_liveApp == this) g_liveApp = nullptr;
 }

@@ -39,6 +39,14 @@ public:
     // The repair job, run on the progress dialog's worker thread.
     void RunRepairJob(JobControl& job);
 
+    // The video Save writes and Preview plays: the mended file when there is one, else the source.
+    QString VideoToSave() const;
+    // After a save to `destination`: the mended file is deleted, and the saved copy serves
+    // further saves and previews in its place.
+    void VideoSavedAs(const QString& destination);
+    // Deletes the mended file (Back, a new Repair, exit); the source is what Save writes then.
+    void DiscardMendedFile();
+
     // Exchanges the visible wizard page; returns the page that was active before (or null).
     CView* SwitchPage(int index);
 
@@ -58,11 +66,22 @@ public:
     std::array<CView*, 2> m_pPages{};
     // Nonzero when the last repair job copied the whole source; 0 before each job and after a failure.
     int m_bRepairResult = 0;
+    // The video the last repair mended, in the working folder; empty when the source was sound.
+    QString m_strMendedFilePath;
+    // The file a save made from the mended one, once that is deleted; never deleted here.
+    QString m_strSavedMendedPath;
+    // What the last repair found and did, in one line for the save page.
+    QString m_strRepairSummary;
 
 private:
     // Takes `path` as the source; false (after telling the user) when there is no such file.
     bool SelectSource(const QString& path);
     void ShowSelectedSource();
+    // Runs the repair tool on the source into a new file in `folder`; true when there is a
+    // result to save. Reports every failure itself.
+    bool MendSource(const QString& folder, JobControl& job);
+    // Asks for a healthy recording from the same camera; empty when the user declines.
+    QString AskForReferenceRecording();
 
     WizardWindows& m_windows;
     std::unique_ptr<COrvane_Video_RecoveryDoc> m_pDocument;

@@ -1,13 +1,17 @@
 // The Repair command and the repair job it runs behind the progress dialog.
 #include "platform/BlockCopy.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileDialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/UiThread.h"
 #include "platform/WorkingFiles.h"
 #include "workflow/DlgProgress.h"
 #include "workflow/JobControl.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/PathRules.h"
+#include "workflow/RepairToolRun.h"
+#include "workflow/WizardPages.h"
 
 #include <cerrno>
 
@@ -18,10 +22,15 @@ const QString kSourceNotReadText = QStringLiteral(" could not be read.\nPlease c
 const QString kTempNotCreatedText = QStringLiteral(" could not be created.\nPlease check that the program's folder is writable.");
 const QString kTempNameTooLongText = QStringLiteral(" could not be created.\nIts name is too long: please rename the video so that its extension is shorter.");
 const QString kTempNotWrittenText = QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full.");
+const QString kNoMendedFileText = QStringLiteral(" reported the video mended, but its file is missing.\nThe video file was not repaired.");
+const QString kReferenceQuestion = QStringLiteral(
+    "The video file has lost its index, so no player can open it.\n"
+    "Do you want to choose a healthy recording from the same camera, so that the index can be rebuilt?");
 
-// The bar moves from the first to the second while the source is copied.
+// The bar moves from the first to the second while the source is copied, and on from there to
+// 100 while the repair tool works.
 constexpr int kCopyStartPosition = 40;
-constexpr int kCopyEndPosition = 100;
+constexpr int kCopyEndPosition = 70;
 // A working copy of a private video is private too.
 constexpr int kOwnerOnly = 0600;
 
@@ -37,19 +46,44 @@ void COrvane_Video_RecoveryApp::OnRepair() {
         platform::ShowNotice(kNoSourceText);
         return;
     }
-    if (!RequireTool(QStringLiteral("ZMTE"), platform::MB_OK | platform::MB_ICONINFORMATION)) return;
+    for (const QString& tool : {QStringLiteral("ZMTE"), QStringLiteral("ZMTR")})
+        if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONINFORMATION)) return;
 
+    DiscardMendedFile();
     {
         CDlgProgress dialog;
         dialog.m_bRepairMode = true;
         dialog.DoModal();
-        if (m_bStop) platform::DeleteFile(m_strTempFilePath);
+        if (m_bStop) {
+            platform::DeleteFile(m_strTempFilePath);
+            DiscardMendedFile();
+        }
     }
     if (m_bStop) return;  // Stop has already put the wizard back on the repair page
     if (!m_bRepairResult) return;  // the job has reported why; the wizard stays where it is
 
+    m_pSaveView->ShowRepairSummary(m_strRepairSummary);
     m_bRepairPageActive = 0;
     SwitchPage(1);
+}
+
+void COrvane_Video_RecoveryApp::DiscardMendedFile() {
+    if (!m_strMendedFilePath.isEmpty()) platform::DeleteFile(m_strMendedFilePath);
+    m_strMendedFilePath.clear();
+    m_strSavedMendedPath.clear();
+}
+
+QString COrvane_Video_RecoveryApp::VideoToSave() const {
+    if (!m_strMendedFilePath.isEmpty()) return m_strMendedFilePath;
+    if (!m_strSavedMendedPath.isEmpty()) return m_strSavedMendedPath;
+    return m_strSourcePath;
+}
+
+void COrvane_Video_RecoveryApp::VideoSavedAs(const QString& destination) {
+    if (m_strMendedFilePath.isEmpty()) return;
+    platform::DeleteFile(m_strMendedFilePath);
+    m_strMendedFilePath.clear();
+    m_strSavedMendedPath = destination;
 }
 
 void COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
@@ -92,5 +126,69 @@ void COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
         return;
     }
     job.ReportProgress(kCopyEndPosition);
+    if (!MendSource(folder, job)) return;
     m_bRepairResult = 1;
+}
+
+QString COrvane_Video_RecoveryApp::AskForReferenceRecording() {
+    if (platform::ShowMessageBox(kReferenceQuestion, platform::MB_YESNO | platform::MB_ICONINFORMATION) != platform::IDYES)
+        return QString();
+    platform::FileDialogOptions options;
+    options.fileMustExist = true;
+    std::optional<platform::FileDialogResult> chosen;
+    platform::CallOnUiThread([this, &options, &chosen] {
+        chosen = platform::ShowFileDialog(m_pProgressDlg, platform::FileDialogKind::Open, options);
+    });
+    return chosen ? chosen->path : QString();
+}
+
+bool COrvane_Video_RecoveryApp::MendSource(const QString& folder, JobControl& job) {
+    RepairToolRequest request;
+    request.tool = GetToolPath(ToolFileName(QStringLiteral("ZMTR")));
+    request.source = m_strSourcePath;
+    request.output = folder + NewGuidString() + QLatin1Char('.') + m_strSourceExt;
+    // The bar never falls, also when the tool runs again with a reference.
+    int shown = kCopyEndPosition;
+    const auto progress = [&job, &shown](int percent) {
+        const int position = kCopyEndPosition + (100 - kCopyEndPosition) * percent / 100;
+        if (position <= shown) return;
+        shown = position;
+        job.ReportProgress(position);
+    };
+
+    for (;;) {
+        // The tool is ended on Stop within a fraction of a second, so the dialog waits for it.
+        const RepairToolOutcome outcome = RunRepairTool(request, progress, [&job] { return job.StopRequested(); });
+        // The tool leaves no output when it fails or is ended; none may linger all the same.
+        if (outcome.kind != RepairToolOutcome::Kind::Written) platform::DeleteFile(request.output);
+        switch (outcome.kind) {
+        case RepairToolOutcome::Kind::Stopped:
+            return false;
+        case RepairToolOutcome::Kind::Unrecoverable:
+            if (request.reference.isEmpty() && NeedsReferenceRecording(outcome)) {
+                request.reference = AskForReferenceRecording();
+                if (!request.reference.isEmpty()) continue;
+                return false;
+            }
+            platform::ShowNotice(outcome.message);
+            return false;
+        case RepairToolOutcome::Kind::Failed:
+            platform::ShowNotice(outcome.message);
+            return false;
+        case RepairToolOutcome::Kind::Written:
+            break;
+        }
+        // A sound source is saved from itself; the tool's copy of it is not needed.
+        if (outcome.report->healthy) {
+            platform::DeleteFile(request.output);
+        } else if (platform::FileExists(request.output)) {
+            m_strMendedFilePath = request.output;
+        } else {
+            platform::ShowNotice(request.tool + kNoMendedFileText);
+            return false;
+        }
+        m_strRepairSummary = RepairSummaryLine(*outcome.report);
+        progress(100);
+        return true;
+    }
 }

@@ -22,4 +22,7 @@ public:
 
     // The save job, run on the progress dialog's worker thread.
     virtual void RunSaveJob(JobControl& job) = 0;
+
+    // Shows what the repair found and did, in one line.
+    virtual void ShowRepairSummary(const QString& summary) = 0;
 };

@@ -58,7 +58,7 @@ TEST_F(PagesTest, ControlsArePlacedByTheClientSize) {
           {ids::IDC_BTN_REPAIR, {125, 295, 130, 37}}},
          {{ids::IDC_EDIT_DEST, {152, 165, 460, 22}}, {ids::IDC_STATIC_DEST_CAPTION, {152, 140, 460, 22}},
           {ids::IDC_STATIC_DONE, {152, 120, 460, 22}}, {ids::IDC_BTN_BROWSE, {612, 165, 70, 22}},
-          {ids::IDC_BTN_BACK, {160, 225, 133, 60}}, {ids::IDC_BTN_PREVIEW, {353, 225, 133, 60}},
+          {ids::IDC_STATIC_SUMMARY, {152, 195, 530, 22}}, {ids::IDC_BTN_BACK, {160, 225, 133, 60}}, {ids::IDC_BTN_PREVIEW, {353, 225, 133, 60}},
           {ids::IDC_BTN_SAVE, {546, 225, 133, 60}}}},
         // Every division truncates.
         {{1000, 601},
@@ -66,7 +66,7 @@ TEST_F(PagesTest, ControlsArePlacedByTheClientSize) {
           {ids::IDC_BTN_REPAIR, {125, 295, 130, 37}}},
          {{ids::IDC_EDIT_DEST, {200, 230, 540, 22}}, {ids::IDC_STATIC_DEST_CAPTION, {200, 205, 540, 22}},
           {ids::IDC_STATIC_DONE, {200, 185, 540, 22}}, {ids::IDC_BTN_BROWSE, {740, 230, 70, 22}},
-          {ids::IDC_BTN_BACK, {240, 290, 133, 60}}, {ids::IDC_BTN_PREVIEW, {433, 290, 133, 60}},
+          {ids::IDC_STATIC_SUMMARY, {200, 260, 610, 22}}, {ids::IDC_BTN_BACK, {240, 290, 133, 60}}, {ids::IDC_BTN_PREVIEW, {433, 290, 133, 60}},
           {ids::IDC_BTN_SAVE, {626, 290, 133, 60}}}},
     };
     for (const LayoutCase& layout : cases) {
@@ -112,6 +112,7 @@ TEST_F(PagesTest, EachControlCarriesItsTextTooltipAndFont) {
     ExpectTexts(SavePage(), {
         {ids::IDC_STATIC_DEST_CAPTION, QStringLiteral("Destination directory path to save repaired Video file:"), 16},
         {ids::IDC_STATIC_DONE, QStringLiteral("Selected video file repair is completed."), 16},
+        {ids::IDC_STATIC_SUMMARY, QString(), 16},  // until a repair has run
         {ids::IDC_BTN_BROWSE, QStringLiteral("Please select destination path to save the repaired video file."), 0},
         {ids::IDC_BTN_SAVE, QStringLiteral("Save the repaired video file."), 0},
         {ids::IDC_BTN_BACK, QStringLiteral("Back to previous wizard."), 0},

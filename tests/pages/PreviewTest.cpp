@@ -75,6 +75,36 @@ TEST_F(PreviewTest, ThePlayerGetsTheTrimmedSourcePathAsItsWholeArgumentVector) {
     EXPECT_TRUE(m_boxes->Records().empty());
 }
 
+TEST_F(PreviewTest, ThePlayerPlaysWhatSaveWillWrite) {
+    InstallPlayer();
+    InstallRepairTools();
+    for (const QString& tool : {QStringLiteral("ZMTS"), QStringLiteral("ZMTD")}) InstallTool(tool);
+    const QString source = MakeFile("clip.mp4", "damaged");
+    const auto previewed = [this] {
+        std::filesystem::remove(Record());
+        SaveView()->OnPreview();
+        return PlayerArguments();
+    };
+
+    SelectSource(source);
+    RepairToolScript("output MENDED\n"
+                     R"(out {"verdict": "mended", "findings": ["Dropped 2 damaged video packets."], "pictures": 8, "pictures_seen": 10})");
+    Repair();
+    ASSERT_FALSE(m_app->m_strMendedFilePath.isEmpty());
+    EXPECT_EQ(previewed(), std::vector<std::string>{m_app->m_strMendedFilePath.toStdString()});
+
+    // Once saved, the mended file is gone and the saved copy is what a second save writes.
+    m_dialogs->Choose(QString::fromStdString((m_dir / "out").string()));
+    SaveView()->OnBrowse();
+    SaveView()->OnSave();
+    EXPECT_EQ(previewed(), std::vector<std::string>{(m_dir / "out_(recovered).mp4").string()});
+
+    PressBack();
+    RepairToolScript(R"(out {"verdict": "healthy", "findings": [], "pictures": 10, "pictures_seen": 10})");
+    Repair();
+    EXPECT_EQ(previewed(), std::vector<std::string>{source.toStdString()});
+}
+
 TEST_F(PreviewTest, AMissingPlayerIsReportedAndNothingStarts) {
     m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
     SaveView()->OnPreview();

@@ -271,6 +271,60 @@ TEST_F(SaveTest, YesToStopSavingDiscardsThePartialCopyKeepsTheEarlierFileAndSays
     EXPECT_EQ(m_boxes->Records().size(), 1u);  // no success message, no failure either
 }
 
+// Save after a repair: the repair tool stand-in decides what the repair came to.
+class SaveAfterRepairTest : public SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        InstallRepairTools();
+        InstallSaveTools();
+        PressBack();
+    }
+};
+
+struct RepairedCase {
+    const char* what;
+    std::string script;
+    std::string saved;  // what Save writes
+    QString summary;
+};
+
+TEST_F(SaveAfterRepairTest, SaveWritesTheMendedVideoOrTheSoundSourceAndThePageSaysWhich) {
+    const std::string source = "damaged source bytes";
+    const RepairedCase cases[] = {
+        {"mended", "output MENDED BYTES\n"
+                   R"(out {"verdict": "mended", "findings": ["The index (moov) is missing.", "Index rebuilt from the data."], )"
+                   R"("pictures": 1204, "pictures_seen": 1210})",
+         "MENDED BYTES", QStringLiteral("Index rebuilt: 1,204 of 1,210 pictures kept.")},
+        {"sound", "output COPY\n"
+                  R"(out {"verdict": "healthy", "findings": [], "pictures": 5, "pictures_seen": 5})",
+         source, QStringLiteral("No damage found: the video is saved as it is.")},
+    };
+    for (const RepairedCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        SelectSource("clip.mp4", source, QStringLiteral("mp4"));
+        RepairToolScript(test.script);
+        Repair();
+        ASSERT_TRUE(OnSavePage());
+        EXPECT_EQ(Page()->m_staticSummary->text(), test.summary);
+        EXPECT_EQ(Page()->m_staticSummary->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(Page()->m_staticSummary->isVisible());
+
+        const std::size_t before = m_boxes->Records().size();
+        Browse(OutFolder() + QLatin1Char('/') + QLatin1String(test.what) + QStringLiteral("-first"));
+        Save();
+        EXPECT_EQ(testsupport::readFile(Box().toStdString()), test.saved);
+        // Saved, the mended file is gone; a second save writes the same video.
+        EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
+        Browse(OutFolder() + QLatin1Char('/') + QLatin1String(test.what) + QStringLiteral("-second"));
+        Save();
+        EXPECT_EQ(testsupport::readFile(Box().toStdString()), test.saved);
+        EXPECT_EQ(QStringList(m_boxes->Texts().mid(static_cast<qsizetype>(before))), (QStringList{kSaved, kSaved}));
+        EXPECT_EQ(testsupport::readFile(m_app->m_strSourcePath.toStdString()), source);
+        PressBack();
+    }
+}
+
 class FailedSaveTest : public SaveTest {
 protected:
     void Run(const char* what, const std::function<void()>& arrange, const std::function<void(const std::function<void()>&)>& around) {

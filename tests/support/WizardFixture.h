@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 class COrvane_Video_RecoveryView;
 class CSaveOptionView;
@@ -24,6 +26,13 @@ protected:
 
     QString ProgramFolder() const;
     void InstallTool(const QString& toolName) const;  // an empty stand-in file beside the program
+    // The engine and the repair tool, which Repair needs: the repair tool is a stand-in program
+    // that follows the script given with RepairToolScript (without one it finds the source
+    // sound). A new script forgets the runs before it.
+    void InstallRepairTools() const;
+    void RepairToolScript(const std::string& script) const;
+    // The argument vectors the repair tool's runs received, in order.
+    std::vector<std::vector<std::string>> RepairToolRuns() const;
     QString MakeFile(const std::string& name, const std::string& bytes) const;
 
     // Runs `work` on the UI thread once the modal progress dialog's loop runs, with the dialog.
@@ -33,6 +42,13 @@ protected:
 
     // Ends the wizard and starts it again, as a new run of the program would.
     void RestartWizard();
+
+    // Selects `path` as the source, as Open does.
+    void SelectSource(const QString& path) const;
+    // Runs Repair and returns the progress positions its dialog showed.
+    std::vector<int> Repair();
+    bool OnSavePage() const;
+    bool OnRepairPage() const;
 
     // Files left in the program's folder besides the stand-in tools.
     QStringList FilesLeftInProgramFolder() const;

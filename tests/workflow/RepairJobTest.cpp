@@ -21,31 +21,10 @@ namespace {
 using platform::MB_ICONINFORMATION;
 using platform::MB_OK;
 
-class RepairJobTest : public WizardTest {
-protected:
-    // Runs Repair and returns the progress positions the dialog showed.
-    std::vector<int> Repair() {
-        std::vector<int> positions;
-        OnceDialogRuns([&positions](CDlgProgress* dialog) {
-            QObject::connect(dialog, &CDlgProgress::progressChanged, [&positions](int p) { positions.push_back(p); });
-        });
-        m_app->OnRepair();
-        return positions;
-    }
-    bool OnSavePage() const {
-        return m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[1] && m_app->m_bRepairPageActive == 0;
-    }
-    bool OnRepairPage() const {
-        return m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[0] && m_app->m_bRepairPageActive == 1;
-    }
-    void SelectSource(const QString& path) {
-        m_app->m_strSourcePath = path;
-        m_app->m_strSourceExt = QFileInfo(path).suffix();
-    }
-};
+using RepairJobTest = WizardTest;
 
 TEST_F(RepairJobTest, WithoutASourceItAsksForOne) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     m_app->OnRepair();
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, QStringLiteral("Please add corrupt video file to repair."));
@@ -53,19 +32,34 @@ TEST_F(RepairJobTest, WithoutASourceItAsksForOne) {
     EXPECT_TRUE(OnRepairPage());
 }
 
-TEST_F(RepairJobTest, WithoutTheEngineItNamesItsFullPath) {
+struct MissingToolCase {
+    const char* installed;  // nullptr: neither
+    const char* reported;
+};
+
+TEST_F(RepairJobTest, AMissingEngineOrRepairToolIsNamedByItsFullPath) {
+    const MissingToolCase cases[] = {{nullptr, "ZMTE"}, {"ZMTR", "ZMTE"}, {"ZMTE", "ZMTR"}};
     SelectSource(MakeFile("clip.mp4", "data"));
-    m_app->OnRepair();
-    ASSERT_EQ(m_boxes->Texts().size(), 1);
-    EXPECT_EQ(m_boxes->Texts()[0], ProgramFolder() + QStringLiteral("/ZMTE not found.\nPlease check whether software is properly installed."));
-    EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
-    EXPECT_TRUE(OnRepairPage());
+    for (const MissingToolCase& test : cases) {
+        SCOPED_TRACE(test.reported);
+        for (const char* tool : {"ZMTE", "ZMTR"}) std::filesystem::remove(m_dir / "bin" / tool);
+        if (test.installed) InstallTool(QString::fromLatin1(test.installed));
+        const std::size_t before = m_boxes->Records().size();
+        m_app->OnRepair();
+        ASSERT_EQ(m_boxes->Records().size(), before + 1);
+        EXPECT_EQ(m_boxes->Records().back().text, ProgramFolder() + QLatin1Char('/') + QString::fromLatin1(test.reported) +
+                                                      QStringLiteral(" not found.\nPlease check whether software is properly installed."));
+        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
+        EXPECT_TRUE(OnRepairPage());
+    }
 }
 
 TEST_F(RepairJobTest, CompleteRepairShowsItsProgressLeavesNoCopyAndMovesToTheSavePage) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     SelectSource(MakeFile("clip.mp4", std::string(513, 'x')));
-    EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 100}));
+    // The repair tool stand-in reports 50 and 100 of its share.
+    EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 70, 85, 100}));
     EXPECT_TRUE(m_boxes->Records().empty());
     EXPECT_TRUE(OnSavePage());
     EXPECT_TRUE(m_app->m_strTempFilePath.startsWith(ProgramFolder() + QLatin1Char('/')));
@@ -74,16 +68,16 @@ TEST_F(RepairJobTest, CompleteRepairShowsItsProgressLeavesNoCopyAndMovesToTheSav
 }
 
 TEST_F(RepairJobTest, AnEmptySourceAndANameWithoutExtensionStillRepair) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     SelectSource(MakeFile("noextension", ""));
-    EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 100}));
+    EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 70, 85, 100}));
     EXPECT_TRUE(m_app->m_strTempFilePath.endsWith(QStringLiteral("}.")));
     EXPECT_TRUE(OnSavePage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
 }
 
 TEST_F(RepairJobTest, EachRepairUsesANewTemporaryName) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     SelectSource(MakeFile("clip.mov", "abc"));
     Repair();
     const QString first = m_app->m_strTempFilePath;
@@ -94,7 +88,7 @@ TEST_F(RepairJobTest, EachRepairUsesANewTemporaryName) {
 }
 
 TEST_F(RepairJobTest, AMissingSourceIsReportedAndTheWizardStays) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     SelectSource(QString::fromStdString((m_dir / "gone.mp4").string()));
     EXPECT_EQ(Repair(), std::vector<int>{10});
     ASSERT_EQ(m_boxes->Texts().size(), 1);
@@ -116,7 +110,7 @@ TEST_F(RepairJobTest, ATemporaryFileThatCannotBeCreatedIsReportedWithItsCauseAnd
         {"long extension", "x." + std::string(240, 'e'), false,
          QStringLiteral("Its name is too long: please rename the video so that its extension is shorter.")},
     };
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     const QString blocker = MakeFile("blocker", "");
     for (const Case& c : cases) {
         SelectSource(MakeFile(c.source, "abc"));
@@ -141,7 +135,7 @@ TEST_F(RepairJobTest, ATemporaryFileThatCannotBeCreatedIsReportedWithItsCauseAnd
 }
 
 TEST_F(RepairJobTest, AReadErrorIsReportedAndLeavesNoCopy) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     std::filesystem::create_directory(m_dir / "folder.mp4");  // opens, but cannot be read
     SelectSource(QString::fromStdString((m_dir / "folder.mp4").string()));
     EXPECT_EQ(Repair(), (std::vector<int>{10, 40}));
@@ -152,7 +146,7 @@ TEST_F(RepairJobTest, AReadErrorIsReportedAndLeavesNoCopy) {
 }
 
 TEST_F(RepairJobTest, AWriteErrorIsReportedAndLeavesNoCopy) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     SelectSource(MakeFile("big.mp4", std::string(4 * 1024 * 1024, 'v')));
     std::vector<int> positions;
     {
@@ -171,7 +165,7 @@ TEST_F(RepairJobTest, AWriteErrorIsReportedAndLeavesNoCopy) {
 }
 
 TEST_F(RepairJobTest, TheWorkingCopyIsTheOwnersOnlyAndAmongTheFilesTheProgramRemovesAtItsEnd) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     const mode_t previousMask = ::umask(022);
     SelectSource(MakeFile("private.mp4", std::string(5000, 'p')));
     ::chmod(m_app->m_strSourcePath.toLocal8Bit().constData(), 0600);
@@ -222,7 +216,7 @@ TEST_F(RepairJobTest, AtStartTheInstanceHoldingTheGuardRemovesOnlyTheWorkingCopi
 }
 
 TEST_F(RepairJobTest, TheSourceIsNeverChanged) {
-    InstallTool(QStringLiteral("ZMTE"));
+    InstallRepairTools();
     const std::string bytes(5000, 'q');
     SelectSource(MakeFile("clip.ts", bytes));
     Repair();

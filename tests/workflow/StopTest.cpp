@@ -26,7 +26,7 @@ class StopTest : public WizardTest {
 protected:
     void SetUp() override {
         WizardTest::SetUp();
-        InstallTool(QStringLiteral("ZMTE"));
+        InstallRepairTools();
         m_fifo = m_dir / "stream.mp4";
         ASSERT_EQ(mkfifo(m_fifo.c_str(), 0600), 0);
         m_app->m_strSourcePath = QString::fromStdString(m_fifo.string());

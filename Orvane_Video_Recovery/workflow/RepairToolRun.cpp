@@ -1,0 +1,66 @@
+#include "workflow/RepairToolRun.h"
+#include "platform/ProgramRun.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitUnrecoverable = 1;
+constexpr int kExitUsageOrIo = 2;
+
+const QString kNotStartedText = QStringLiteral(" could not be started.\nPlease check whether software is properly installed.");
+const QString kNoResultText = QStringLiteral(" ended without a result it could explain.\nThe video file was not repaired.");
+const QString kUnreadableResultText = QStringLiteral(" gave a result that could not be read.\nThe video file was not repaired.");
+const QByteArray kProgressPrefix = QByteArrayLiteral("progress ");
+const QString kNoIndexReason = QStringLiteral("No index:");
+
+// The last line the tool wrote to standard error, its one-line reason.
+QString reasonIn(const QByteArray& standardError) {
+    const QList<QByteArray> lines = standardError.trimmed().split('\n');
+    return QString::fromUtf8(lines.constLast().trimmed());
+}
+
+RepairToolOutcome failed(const QString& message) { return {RepairToolOutcome::Kind::Failed, std::nullopt, message}; }
+
+}  // namespace
+
+bool NeedsReferenceRecording(const RepairToolOutcome& outcome) {
+    return outcome.kind == RepairToolOutcome::Kind::Unrecoverable && outcome.message.startsWith(kNoIndexReason);
+}
+
+RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::function<void(int percent)>& progress,
+                                const std::function<bool()>& stopRequested) {
+    QStringList arguments;
+    if (!request.reference.isEmpty()) arguments << QStringLiteral("--reference") << request.reference;
+    // After "--" a path that starts like an option is still a path.
+    arguments << QStringLiteral("--progress") << QStringLiteral("--") << request.source << request.output;
+
+    QByteArray lastLine;
+    const auto onLine = [&](const QByteArray& line) {
+        if (line.startsWith(kProgressPrefix)) {
+            bool isNumber = false;
+            const int percent = line.mid(kProgressPrefix.size()).toInt(&isNumber);
+            if (isNumber && percent >= 0 && percent <= 100) {
+                progress(percent);
+                return;
+            }
+        }
+        if (!line.trimmed().isEmpty()) lastLine = line;
+    };
+    const platform::ProgramEnd end = platform::RunProgram(request.tool, arguments, onLine, stopRequested);
+
+    using Kind = platform::ProgramEnd::Kind;
+    if (end.kind == Kind::Stopped) return {RepairToolOutcome::Kind::Stopped, std::nullopt, QString()};
+    if (end.kind == Kind::NotStarted) return failed(request.tool + kNotStartedText);
+    const QString reason = reasonIn(end.standardError);
+    if (end.kind == Kind::Exited && end.exitCode == kExitWritten) {
+        std::optional<RepairReport> report = ParseRepairReport(lastLine);
+        if (!report) return failed(request.tool + kUnreadableResultText);
+        return {RepairToolOutcome::Kind::Written, std::move(report), QString()};
+    }
+    if (end.kind == Kind::Exited && (end.exitCode == kExitUnrecoverable || end.exitCode == kExitUsageOrIo) && !reason.isEmpty())
+        return {end.exitCode == kExitUnrecoverable ? RepairToolOutcome::Kind::Unrecoverable : RepairToolOutcome::Kind::Failed,
+                std::nullopt, reason};
+    return failed(request.tool + kNoResultText);
+}

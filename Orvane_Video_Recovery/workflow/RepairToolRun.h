@@ -1,0 +1,34 @@
+#pragma once
+#include "workflow/RepairReport.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// One run of the repair tool ZMTR on a source video.
+struct RepairToolRequest {
+    QString tool;       // the tool's full path
+    QString source;     // never written by the tool
+    QString reference;  // a healthy recording from the same camera; empty for none
+    QString output;     // appears only when the tool has written it whole
+};
+
+struct RepairToolOutcome {
+    enum class Kind {
+        Written,        // exit 0 with a report the wizard understood
+        Unrecoverable,  // exit 1: nothing playable; `message` is the tool's reason
+        Failed,         // anything else; `message` says what went wrong
+        Stopped,        // ended on request
+    };
+    Kind kind = Kind::Failed;
+    std::optional<RepairReport> report;  // when written
+    QString message;
+};
+
+// Whether the tool's reason says that an MP4/MOV has no index and no reference was found.
+bool NeedsReferenceRecording(const RepairToolOutcome& outcome);
+
+// Runs the tool and waits for its end. Its progress (0 to 100) goes to `progress` as it comes;
+// `stopRequested` is asked all the while, and a yes ends the tool.
+RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::function<void(int percent)>& progress,
+                                const std::function<bool()>& stopRequested);

@@ -1,0 +1,107 @@
+// Stands in for the repair tool. Each run writes its argument vector (each element followed by a
+// NUL byte) to "<ZMTR_STANDIN_RECORD>.<n>", n counting the runs from 1, and then follows section
+// n of the script named by ZMTR_STANDIN_SCRIPT (sections end with a line "next"), one directive
+// a line:
+//   out TEXT        TEXT and a line end on standard output
+//   err TEXT        the same on standard error
+//   output BYTES    BYTES into the output file (the last argument)
+//   block           waits for SIGTERM; then writes "<record>.<n>.terminated" and ends by it
+//   ignore-term     SIGTERM does nothing from here on (only a kill ends a block)
+//   exit N          ends with status N
+//   crash           ends by SIGKILL, as a crash would end it (without a core file)
+// Without a script it acts like the tool on a sound file: progress to 100 and a healthy report.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t terminated = 0;
+extern "C" void onTerm(int) { terminated = 1; }
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    return static_cast<bool>(file.flush());
+}
+
+std::vector<std::string> section(const char* scriptPath, int number) {
+    const char* healthy[] = {"out progress 50", "out progress 100",
+                             R"(out {"verdict": "healthy", "container": "mp4", "findings": [], "streams": [], )"
+                             R"("pictures": 10, "pictures_seen": 10, "duration": 0.4})",
+                             "exit 0"};
+    if (!scriptPath) return {std::begin(healthy), std::end(healthy)};
+    std::ifstream script(scriptPath);
+    std::vector<std::string> lines;
+    int current = 1;
+    for (std::string line; std::getline(script, line);) {
+        if (line == "next") {
+            ++current;
+            continue;
+        }
+        if (current == number) lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* record = std::getenv("ZMTR_STANDIN_RECORD");
+    if (!record || argc < 2) return 99;
+    int run = 1;
+    while (exists(std::string(record) + "." + std::to_string(run))) ++run;
+    const std::string runRecord = std::string(record) + "." + std::to_string(run);
+
+    // SIGTERM waits (blocked) until a block takes it, so none is lost between check and wait.
+    struct sigaction action {};
+    action.sa_handler = onTerm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigset_t term, unblocked;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &unblocked);
+    sigdelset(&unblocked, SIGTERM);
+
+    std::string arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(argv[i]).push_back('\0');
+    if (!writeWhole(runRecord + ".partial", arguments) || std::rename((runRecord + ".partial").c_str(), runRecord.c_str()) != 0)
+        return 98;
+
+    for (const std::string& line : section(std::getenv("ZMTR_STANDIN_SCRIPT"), run)) {
+        const std::string directive = line.substr(0, line.find(' '));
+        const std::string rest = line.size() > directive.size() ? line.substr(directive.size() + 1) : std::string();
+        if (directive == "out") {
+            std::printf("%s\n", rest.c_str());
+            std::fflush(stdout);
+        } else if (directive == "err") {
+            std::fprintf(stderr, "%s\n", rest.c_str());
+        } else if (directive == "output") {
+            if (!writeWhole(argv[argc - 1], rest)) return 97;
+        } else if (directive == "ignore-term") {
+            std::signal(SIGTERM, SIG_IGN);
+        } else if (directive == "block") {
+            while (!terminated) sigsuspend(&unblocked);
+            writeWhole(runRecord + ".terminated", "");
+            std::signal(SIGTERM, SIG_DFL);
+            sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+            std::raise(SIGTERM);
+        } else if (directive == "crash") {
+            std::raise(SIGKILL);
+        } else if (directive == "exit") {
+            return std::atoi(rest.c_str());
+        }
+    }
+    return 0;
+}
