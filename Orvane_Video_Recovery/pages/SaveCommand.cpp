@@ -22,6 +22,15 @@ const QString kReplaceQuestion = QStringLiteral(" already exists.\nDo you want t
 const QString kNoDestinationText = QStringLiteral("Please provide path to save the output file.");
 const QString kSavedText = QStringLiteral("File Saved Successfully.");
 const QString kNotSavedText = QStringLiteral("The repaired video file could not be saved to ");
+const QString kDestinationIsSourceText =
+    QStringLiteral(" is the selected video file itself.\nPlease choose another name, so that the original stays as it is.");
+
+// Refuses, with a message, a destination that would replace the source.
+bool destinationIsSource(const QString& destination) {
+    if (!platform::IsSameFile(destination, GetApp()->m_strSourcePath)) return false;
+    platform::ShowNotice(destination + kDestinationIsSourceText);
+    return true;
+}
 }  // namespace
 
 void CSaveOptionView::OnBrowse() {
@@ -36,6 +45,7 @@ void CSaveOptionView::OnBrowse() {
 
     // The dialog's own overwrite prompt concerns the chosen name, not this final one.
     const QString destination = chosen->path + kRecoveredSuffix + QLatin1Char('.') + app->m_strSourceExt;
+    if (destinationIsSource(destination)) return;
     if (platform::FileExists(destination) &&
         platform::ShowMessageBox(destination + kReplaceQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
             platform::IDYES)
@@ -51,6 +61,7 @@ void CSaveOptionView::OnSave() {
         platform::ShowNotice(kNoDestinationText);
         return;
     }
+    if (destinationIsSource(m_editDest->text())) return;
     {
         CDlgProgress dialog;
         dialog.m_bSaveMode = true;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
 #include <share.h>
@@ -14,6 +16,21 @@ namespace platform {
 bool FileExists(const QString& path) { return QFileInfo::exists(path); }
 bool CreateFolder(const QString& path) { return QDir().mkdir(path); }
 bool DeleteFile(const QString& path) { return QFile::remove(path); }
+
+namespace {
+std::filesystem::path nativePath(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+}  // namespace
+
+bool IsSameFile(const QString& first, const QString& second) {
+    std::error_code error;  // a path that leads nowhere is no file at all
+    return std::filesystem::equivalent(nativePath(first), nativePath(second), error) && !error;
+}
 
 common::FilePtr OpenFileExclusive(const QString& path, const char* mode) {
 #ifdef _WIN32

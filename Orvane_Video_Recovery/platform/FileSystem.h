@@ -9,6 +9,10 @@ bool FileExists(const QString& path);    // the file or folder is there (existen
 bool CreateFolder(const QString& path);  // one level, default rights
 bool DeleteFile(const QString& path);    // true when it was removed
 
+// Whether both paths name one existing file (the same device and file number), whatever links
+// or spellings lead there.
+bool IsSameFile(const QString& first, const QString& second);
+
 // Opens a C stream on `path` (mode as for fopen), denying other programs access where the
 // platform can (Windows share modes); null on failure.
 common::FilePtr OpenFileExclusive(const QString& path, const char* mode);

@@ -271,6 +271,51 @@ TEST_F(SaveTest, YesToStopSavingDiscardsThePartialCopyKeepsTheEarlierFileAndSays
     EXPECT_EQ(m_boxes->Records().size(), 1u);  // no success message, no failure either
 }
 
+struct SameFileCase {
+    const char* what;
+    const char* chosen;                               // in the out folder; "_(recovered).mp4" follows
+    std::function<void(const std::string&)> arrange;  // given the source; makes the file chosen
+};
+
+TEST_F(SaveTest, BrowseAndSaveRefuseTheSourceItselfUnderAnyNameOrLink) {
+    const std::string source = OutFolder().toStdString() + "/clip_(recovered).mp4";
+    const SameFileCase cases[] = {
+        {"its own name", "clip", [](const std::string&) {}},
+        {"another spelling", "./clip", [](const std::string&) {}},
+        {"a symbolic link", "symbolic",
+         [this](const std::string& to) { std::filesystem::create_symlink(to, (m_dir / "out" / "symbolic_(recovered).mp4")); }},
+        {"a hard link", "hard",
+         [this](const std::string& to) { std::filesystem::create_hard_link(to, (m_dir / "out" / "hard_(recovered).mp4")); }},
+    };
+    InstallSaveTools();
+    testsupport::writeFile(source, "the damaged original");
+    m_app->m_strSourcePath = QString::fromStdString(source);
+    m_app->m_strSourceExt = QStringLiteral("mp4");
+    for (const SameFileCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        test.arrange(source);
+        const QString destination = OutFolder() + QLatin1Char('/') + QLatin1String(test.chosen) + QStringLiteral("_(recovered).mp4");
+        const QString refusal = destination + QStringLiteral(" is the selected video file itself.\nPlease choose another name, so that the original stays as it is.");
+
+        const std::size_t before = m_boxes->Records().size();
+        Browse(OutFolder() + QLatin1Char('/') + QLatin1String(test.chosen));
+        EXPECT_TRUE(Box().isEmpty());
+        // A box that names the source all the same (it became one after Browse) is refused by Save.
+        Page()->m_editDest->setText(destination);
+        Page()->OnSave();
+        EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
+
+        const std::vector<platform::MessageBoxRecord> shown(m_boxes->Records().begin() + before, m_boxes->Records().end());
+        ASSERT_EQ(shown.size(), 2u);
+        for (const platform::MessageBoxRecord& box : shown) {
+            EXPECT_EQ(box.text, refusal);
+            EXPECT_EQ(box.style, MB_OK | MB_ICONINFORMATION);
+        }
+        EXPECT_EQ(testsupport::readFile(source), "the damaged original");
+        Page()->m_editDest->setText(QString());
+    }
+}
+
 // Save after a repair: the repair tool stand-in decides what the repair came to.
 class SaveAfterRepairTest : public SaveTest {
 protected:
