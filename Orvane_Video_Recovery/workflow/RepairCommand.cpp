@@ -11,8 +11,10 @@
 #include "workflow/Orvane_Video_RecoveryApp.h"
 #include "workflow/PathRules.h"
 #include "workflow/RepairToolRun.h"
+#include "workflow/VideoFilter.h"
 #include "workflow/WizardPages.h"
 
+#include <QFileInfo>
 #include <cerrno>
 
 namespace {
@@ -135,6 +137,9 @@ QString COrvane_Video_RecoveryApp::AskForReferenceRecording() {
         return QString();
     platform::FileDialogOptions options;
     options.fileMustExist = true;
+    options.filter = VideoFileFilter();
+    // Recordings from one camera tend to lie together.
+    options.initialFolder = QFileInfo(m_strSourcePath).absolutePath();
     std::optional<platform::FileDialogResult> chosen;
     platform::CallOnUiThread([this, &options, &chosen] {
         chosen = platform::ShowFileDialog(m_pProgressDlg, platform::FileDialogKind::Open, options);

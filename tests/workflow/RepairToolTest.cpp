@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "workflow/DlgProgress.h"
 #include "workflow/PathRules.h"
+#include "workflow/VideoFilter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -173,7 +174,10 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
         EXPECT_EQ(m_dialogs->Requests().size(), dialogsBefore + (test.answer == IDYES ? 1 : 0));
         if (test.answer == IDYES) {
             EXPECT_EQ(m_dialogs->Requests().back().kind, platform::FileDialogKind::Open);
-            EXPECT_TRUE(m_dialogs->Requests().back().options.fileMustExist);
+            const platform::FileDialogOptions& options = m_dialogs->Requests().back().options;
+            EXPECT_TRUE(options.fileMustExist);
+            EXPECT_EQ(options.filter, VideoFileFilter());
+            EXPECT_EQ(options.initialFolder, QFileInfo(m_app->m_strSourcePath).absolutePath());
         }
         const auto runs = RepairToolRuns();
         ASSERT_EQ(runs.size(), test.reference ? 2u : 1u);
