@@ -1,16 +1,20 @@
-// The whole wizard as a user drives it: drop a video from another program, Repair, Browse, Save,
-// About, close.
-// The source is offered through a FIFO named like a video, so the test decides when the repair
-// and save jobs get their bytes and can see each progress dialog while it is open.
+// The whole wizard as a user drives it: drop a video from another program, Repair and Stop,
+// Repair a damaged recording, Browse, Save, About, close.
+// The first source is a FIFO named like a video, so the test decides when the repair job gets its
+// bytes and can see the progress dialog while it is open. The second is a recording cut off
+// before its end, which the real repair tool mends.
 #include "Fixtures.h"
 #include "TempDir.h"
 #include "WizardProcess.h"
 #include "XdndDrop.h"
 
+#include "ProcessRun.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -51,22 +55,59 @@ std::optional<PageArea> findPageArea(const xdisplay::Capture& frame) {
     return PageArea{pageTop, frame.width, statusTop - pageTop};
 }
 
+constexpr std::uint32_t kEditFrameBlue = 0x1D75BD;
+
+// The save page's destination box has its blue frame there; the repair page has none.
+bool showsSavePage(const xdisplay::Capture& frame, const PageArea& page) {
+    const int left = page.width / 2 - page.width / 5 - 100, boxMiddle = page.top + page.height / 2 - 70 + 11;
+    return frame.pixels[static_cast<std::size_t>(boxMiddle) * frame.width + left] == kEditFrameBlue;
+}
+
+testsupport::ProcessResult probe(const std::vector<std::string>& options, const std::filesystem::path& file) {
+    testsupport::ProcessLaunch launch;
+    launch.executable = "/usr/bin/ffprobe";
+    launch.argv = {"ffprobe", "-v", "error", "-select_streams", "v:0"};
+    launch.argv.insert(launch.argv.end(), options.begin(), options.end());
+    launch.argv.push_back(file.string());
+    return testsupport::runProcess(launch);
+}
+
+// How many pictures of `original` lie wholly before byte `offset`: what a repair can keep.
+int picturesWhollyBefore(const std::filesystem::path& original, long long offset) {
+    const testsupport::ProcessResult packets = probe({"-show_entries", "packet=pos,size", "-of", "csv=p=0"}, original);
+    EXPECT_EQ(packets.exitCode, 0) << packets.err;
+    int count = 0;
+    long long position = 0, size = 0;
+    char comma = 0;
+    std::istringstream lines(packets.out);
+    for (std::string line; std::getline(lines, line);)
+        if (std::istringstream(line) >> position >> comma >> size && position + size <= offset) ++count;
+    return count;
+}
+
+int decodedPictures(const std::filesystem::path& video) {
+    const testsupport::ProcessResult frames =
+        probe({"-count_frames", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0"}, video);
+    EXPECT_EQ(frames.exitCode, 0) << frames.err;
+    return std::atoi(frames.out.c_str());
+}
+
 }  // namespace
 
-TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
+TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     const testsupport::TempDir home;
-    const std::filesystem::path clip = home / "clip.mp4";
-    ASSERT_TRUE(testsupport::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-c:v", "mpeg4",
-                                        clip.string()}));
-    const std::string video = testsupport::readFile(clip);
-    ASSERT_GT(video.size(), 1000u);
-    const std::filesystem::path source = home / "damaged.mp4";
-    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+    const std::filesystem::path recording =
+        testsupport::makeRepairFixture("mp4-cut", home / "camera", {{"KEEP_ORIGINAL", "1"}});
+    ASSERT_FALSE(recording.empty());
+    const long long cutAt = std::stoll(testsupport::readFile(recording.string() + ".damage"));
+    const int wholePictures = picturesWhollyBefore(recording.string() + ".original", cutAt);
+    ASSERT_GT(wholePictures, 25);
+    const std::filesystem::path held = home / "held.mp4";
+    ASSERT_EQ(::mkfifo(held.c_str(), 0600), 0);
     const std::filesystem::path chosen = home / "out";
     const std::filesystem::path saved = home / "out_(recovered).mp4";
 
-    WizardProcess wizard(home.path(), "wizard",
-                         {"choose " + chosen.string(), "ok", "yes"});
+    WizardProcess wizard(home.path(), "wizard", {"yes", "choose " + chosen.string(), "ok", "yes"});
     const std::optional<xdisplay::Window> frame = wizard.WaitForFrame();
     ASSERT_TRUE(frame);
     // Once the frame has painted itself the page lies between its two bars.
@@ -83,6 +124,7 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     ASSERT_EQ(first->width, 840);
     ASSERT_EQ(first->height, 520);
     const int cx = page->width, cy = page->height, top = page->top;
+    ASSERT_FALSE(showsSavePage(*first, *page));
     wizard.Screenshot(*frame, "1-repair-page");
 
     // Select: the source dropped on the page, as from a file manager; something else is refused.
@@ -90,19 +132,38 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     testsupport::writeFile(notes, "text");
     const int dropX = cx / 2, dropY = top + cy - 60;
     EXPECT_FALSE(xdisplay::dropUris(*frame, dropX, dropY, {"file://" + notes.string()}).accepted);
-    const xdisplay::DropOutcome dropped = xdisplay::dropUris(*frame, dropX, dropY, {"file://" + source.string()});
+    const xdisplay::DropOutcome dropped = xdisplay::dropUris(*frame, dropX, dropY, {"file://" + held.string()});
     ASSERT_TRUE(dropped.accepted);
     EXPECT_TRUE(dropped.finished);
     EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != first; }, kWindowWait));
     wizard.Screenshot(*frame, "2-source-selected");
 
-    // Repair: the job waits in the open of its source while its progress dialog shows.
+    // Repair: the job waits in the open of its source while its progress dialog shows; Esc asks
+    // the stop question, answered Yes, and the job stops at its first block.
     wizard.Click(125 + 65, top + 295 + 18);
     ASSERT_TRUE(wizard.WaitForVisibleWindows(2)) << "no progress dialog";
-    for (const xdisplay::Window window : wizard.VisibleWindows())
-        if (window != *frame) wizard.Screenshot(window, "3-repair-progress");
-    ASSERT_TRUE(feedFifo(source, video));
-    ASSERT_TRUE(wizard.WaitForVisibleWindows(1)) << "the repair did not end";
+    for (const xdisplay::Window window : wizard.VisibleWindows()) {
+        if (window == *frame) continue;
+        wizard.Screenshot(window, "3-repair-progress");
+        wizard.Type(window, "Escape");
+    }
+    ASSERT_TRUE(feedFifo(held, std::string(4096, 'x')));
+    ASSERT_TRUE(wizard.WaitForVisibleWindows(1)) << "the stopped repair did not end";
+    const std::optional<xdisplay::Capture> stopped = wizard.Display().capture(*frame);
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(showsSavePage(*stopped, *page));
+
+    // Repair the damaged recording: the tool mends it and the save page says what it did.
+    ASSERT_TRUE(xdisplay::dropUris(*frame, dropX, dropY, {"file://" + recording.string()}).accepted);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != stopped; }, kWindowWait));
+    wizard.Click(125 + 65, top + 295 + 18);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const std::optional<xdisplay::Capture> now = wizard.Display().capture(*frame);
+            return now && showsSavePage(*now, *page) && wizard.VisibleWindows().size() == 1;
+        },
+        kWindowWait))
+        << "the repair did not reach the save page";
     wizard.Screenshot(*frame, "4-save-page");
 
     // Browse: the scripted save dialog answers with the chosen name.
@@ -112,14 +173,18 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != beforeBrowse; }, kWindowWait));
     wizard.Screenshot(*frame, "5-destination-chosen");
 
-    // Save: the copy reads the source again, behind the progress dialog.
+    // Save writes the mended video, which ffmpeg plays whole: every picture before the cut.
     wizard.Click(cx / 2 - 260 + 386 + 66, top + cy / 2 - 10 + 30);
-    ASSERT_TRUE(wizard.WaitForVisibleWindows(2)) << "no progress dialog";
-    ASSERT_TRUE(feedFifo(source, video));
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(saved); }, kWindowWait));
-    EXPECT_EQ(testsupport::readFile(saved), video);
     ASSERT_TRUE(wizard.WaitForVisibleWindows(1));
     wizard.Screenshot(*frame, "6-saved");
+    testsupport::ProcessLaunch play;
+    play.executable = "/usr/bin/ffmpeg";
+    play.argv = {"ffmpeg", "-nostdin", "-v", "error", "-i", saved.string(), "-f", "null", "-"};
+    const testsupport::ProcessResult played = testsupport::runProcess(play);
+    EXPECT_EQ(played.exitCode, 0);
+    EXPECT_EQ(played.err, "");
+    EXPECT_EQ(decodedPictures(saved), wholePictures);
 
     // About from the Help menu by its mnemonics; Esc closes it.
     wizard.Type(*frame, "alt+h");
@@ -138,6 +203,7 @@ TEST(EndToEndTest, SelectRepairBrowseSaveAboutAndClose) {
     ASSERT_FALSE(ended.timedOut);
     EXPECT_EQ(ended.exitCode, 0) << ended.err;
     EXPECT_EQ(wizard.AnswersLog(),
+              "message 0x44 Are you sure, stop Repair?\n"
               "message 0x40 File Saved Successfully.\n"
               "message 0x24  Are you sure,close the application?\n"
               "dialog save\n");

@@ -25,4 +25,17 @@ std::string ffmpegRawYuv420p(const std::filesystem::path& input, const std::vect
     return readFile(out);
 }
 
+std::filesystem::path makeRepairFixture(const std::string& fixtureCase, const std::filesystem::path& folder,
+                                        const std::vector<std::pair<std::string, std::string>>& environment) {
+    ProcessLaunch launch;
+    launch.executable = REPAIR_FIXTURE_SCRIPT;
+    launch.argv = {"make-fixtures", fixtureCase, folder.string()};
+    launch.extraEnv = environment;
+    const ProcessResult made = runProcess(launch);
+    EXPECT_EQ(made.exitCode, 0) << "make-fixtures " << fixtureCase << ": " << made.err;
+    std::string path = made.out.substr(0, made.out.find('\n'));
+    EXPECT_FALSE(path.empty()) << "make-fixtures " << fixtureCase << " made nothing";
+    return path;
+}
+
 }  // namespace testsupport

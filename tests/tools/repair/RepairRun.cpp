@@ -1,4 +1,5 @@
 #include "RepairRun.h"
+#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,7 @@ testsupport::ProcessResult runRepair(const std::vector<std::string>& arguments) 
 
 std::filesystem::path makeFixture(const std::string& fixtureCase, const std::filesystem::path& folder,
                                   const std::vector<std::pair<std::string, std::string>>& environment) {
-    testsupport::ProcessLaunch launch;
-    launch.executable = REPAIR_FIXTURE_SCRIPT;
-    launch.argv = {"make-fixtures", fixtureCase, folder.string()};
-    launch.extraEnv = environment;
-    const testsupport::ProcessResult made = testsupport::runProcess(launch);
-    EXPECT_EQ(made.exitCode, 0) << "make-fixtures " << fixtureCase << ": " << made.err;
-    std::string path = made.out.substr(0, made.out.find('\n'));
-    EXPECT_FALSE(path.empty()) << "make-fixtures " << fixtureCase << " made nothing";
-    return path;
+    return testsupport::makeRepairFixture(fixtureCase, folder, environment);
 }
 
 bool peerRemux(const std::filesystem::path& input, const std::filesystem::path& output) {
