@@ -17,6 +17,10 @@ using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
     throw RepairIoError("Cannot write " + output.string() + ".");
 }
 
+// libavformat asks this between its reads and writes, also while it moves the data behind the
+// index at the end: a stop then needs no more than one block.
+int stopAsked(void* context) { return static_cast<const RepairContext*>(context)->stopRequested() ? 1 : 0; }
+
 AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, const std::filesystem::path& output) {
     AVStream* stream = avformat_new_stream(&format, nullptr);
     if (!stream || avcodec_parameters_copy(stream->codecpar, reference.parameters.get()) < 0) throwWriteError(output);
@@ -83,7 +87,10 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     const bool withSound = !index.audio.empty();
     AVStream* audio = withSound ? &addStream(*format, reference.audio(), output) : nullptr;
 
-    if (avio_open(&format->pb, output.string().c_str(), AVIO_FLAG_WRITE) < 0) throwWriteError(output);
+    format->interrupt_callback = {stopAsked, const_cast<RepairContext*>(&context)};
+    if (avio_open2(&format->pb, output.string().c_str(), AVIO_FLAG_WRITE, &format->interrupt_callback, nullptr) < 0) {
+        throwWriteError(output);
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
     if (!kind.brand.empty()) av_dict_set(&options, "brand", kind.brand.c_str(), 0);
@@ -117,7 +124,10 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         av_packet_rescale_ts(packet.get(), timeBase, stream.time_base);
         const int written = av_write_frame(format.get(), packet.get());
         av_packet_unref(packet.get());
-        if (written < 0) throwWriteError(output);
+        if (written < 0) {
+            context.throwIfStopped();
+            throwWriteError(output);
+        }
         bytesWritten += size;
         if (bytesWritten >= nextPoll) {
             nextPoll = bytesWritten + (1 << 20);
@@ -154,7 +164,10 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             ++nextAudio;
         }
     }
-    if (av_write_trailer(format.get()) < 0 || avio_closep(&format->pb) < 0) throwWriteError(output);
+    if (av_write_trailer(format.get()) < 0 || avio_closep(&format->pb) < 0) {
+        context.throwIfStopped();
+        throwWriteError(output);
+    }
     progress(1.0);
 
     WrittenFile written;
