@@ -7,6 +7,8 @@ namespace {
 
 // Parameter sets are small; one larger than this is not learnt.
 constexpr std::uint64_t kLargestParameterSet = 64 * 1024;
+// No picture is larger; NAL units that would make one so are taken for the next thing.
+constexpr std::uint64_t kLargestAccessUnit = 256 << 20;
 
 }  // namespace
 
@@ -52,7 +54,7 @@ std::optional<AccessUnit> AccessUnitReader::at(std::uint64_t offset, bool learn)
         const Unit nal = unitAt(position);
         const Role role = nal.facts.role;
         const bool startsNext = role == Role::Leading || (role == Role::Slice && nal.facts.firstSliceOfPicture);
-        if (role == Role::Invalid || (sawSlice && startsNext)) break;
+        if (role == Role::Invalid || (sawSlice && startsNext) || position - offset + nal.size > kLargestAccessUnit) break;
         if (!sawSlice) {
             if (!startsNext) break;
         } else if (nal.pastEnd ? role != Role::Slice

@@ -11,6 +11,7 @@ constexpr std::uint64_t kPollInterval = 1 << 20;
 constexpr std::size_t kAacWindow = 16 * 1024;
 // Unframed sound (PCM) runs at most this much longer than the longest run in the reference.
 constexpr std::uint64_t kSoundRunSlack = 1 << 20;
+constexpr std::uint64_t kLargestSoundRun = 64 << 20;
 // Runs of streams that are not rebuilt may be this much longer than the reference's longest.
 constexpr std::uint64_t kOtherRunSlack = 4096;
 // A NAL unit is at most this many times the reference's largest picture (with a floor for
@@ -195,7 +196,8 @@ std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {
 std::optional<std::uint64_t> MdatScanner::readUnframedSound(std::uint64_t offset) {
     const bool pcm = reference_.audioKind() == AudioKind::Pcm;
     const std::uint64_t step = pcm ? static_cast<std::uint64_t>(reference_.pcmFrameBytes()) : 1;
-    const std::uint64_t limit = std::min(dataEnd_, offset + reference_.audio().largestRun + kSoundRunSlack);
+    const std::uint64_t limit =
+        std::min({dataEnd_, offset + reference_.audio().largestRun + kSoundRunSlack, offset + kLargestSoundRun});
     for (std::uint64_t next = offset + step; next <= limit; next += step) {
         poll(next);
         if (next != dataEnd_ && !pictureStartsAt(next)) continue;
