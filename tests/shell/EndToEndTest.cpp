@@ -2,7 +2,8 @@
 // Repair a damaged recording, Browse, Save, About, close.
 // The first source is a FIFO named like a video, so the test decides when the repair job gets its
 // bytes and can see the progress dialog while it is open. The second is a recording cut off
-// before its end, which the real repair tool mends.
+// before its index was written, alone in its folder: the real repair tool rebuilds the index with
+// a healthy recording from the same camera, which the wizard asks for.
 #include "Fixtures.h"
 #include "TempDir.h"
 #include "WizardProcess.h"
@@ -96,18 +97,23 @@ int decodedPictures(const std::filesystem::path& video) {
 
 TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     const testsupport::TempDir home;
-    const std::filesystem::path recording =
-        testsupport::makeRepairFixture("mp4-cut", home / "camera", {{"KEEP_ORIGINAL", "1"}});
-    ASSERT_FALSE(recording.empty());
-    const long long cutAt = std::stoll(testsupport::readFile(recording.string() + ".damage"));
-    const int wholePictures = picturesWhollyBefore(recording.string() + ".original", cutAt);
+    const std::filesystem::path made =
+        testsupport::makeRepairFixture("mp4-no-index-cut", home / "fixture", {{"KEEP_ORIGINAL", "1"}});
+    ASSERT_FALSE(made.empty());
+    const long long cutAt = std::stoll(testsupport::readFile(made.string() + ".damage"));
+    const int wholePictures = picturesWhollyBefore(made.string() + ".original", cutAt);
     ASSERT_GT(wholePictures, 25);
+    const std::filesystem::path reference = home / "fixture" / "same-camera.mp4";
+    std::filesystem::create_directory(home / "camera");
+    const std::filesystem::path recording = home / "camera" / "no-index.mp4";
+    std::filesystem::rename(made, recording);
     const std::filesystem::path held = home / "held.mp4";
     ASSERT_EQ(::mkfifo(held.c_str(), 0600), 0);
     const std::filesystem::path chosen = home / "out";
     const std::filesystem::path saved = home / "out_(recovered).mp4";
 
-    WizardProcess wizard(home.path(), "wizard", {"yes", "choose " + chosen.string(), "ok", "yes"});
+    WizardProcess wizard(home.path(), "wizard",
+                         {"yes", "yes", "choose " + reference.string(), "choose " + chosen.string(), "ok", "yes"});
     const std::optional<xdisplay::Window> frame = wizard.WaitForFrame();
     ASSERT_TRUE(frame);
     // Once the frame has painted itself the page lies between its two bars.
@@ -153,7 +159,8 @@ TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     ASSERT_TRUE(stopped);
     EXPECT_FALSE(showsSavePage(*stopped, *page));
 
-    // Repair the damaged recording: the tool mends it and the save page says what it did.
+    // Repair the recording without an index: asked, Yes, and the reference chosen, the tool runs
+    // again with it, and the save page says what it did.
     ASSERT_TRUE(xdisplay::dropUris(*frame, dropX, dropY, {"file://" + recording.string()}).accepted);
     EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != stopped; }, kWindowWait));
     wizard.Click(125 + 65, top + 295 + 18);
@@ -204,7 +211,10 @@ TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     EXPECT_EQ(ended.exitCode, 0) << ended.err;
     EXPECT_EQ(wizard.AnswersLog(),
               "message 0x44 Are you sure, stop Repair?\n"
+              "message 0x44 The video file has lost its index, so no player can open it.\\nDo you want to choose a "
+              "healthy recording from the same camera, so that the index can be rebuilt?\n"
               "message 0x40 File Saved Successfully.\n"
               "message 0x24  Are you sure,close the application?\n"
+              "dialog open\n"
               "dialog save\n");
 }
