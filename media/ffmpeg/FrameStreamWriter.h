@@ -5,6 +5,10 @@
 #include "Ffmpeg.h"
 #include "StdioFile.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace media {
 
 class FrameStreamWriter {
@@ -22,8 +26,13 @@ public:
 
 private:
     void writePlane(const std::uint8_t* start, int lineSize, int rowBytes, int rows);
+    // Copies `size` bytes into the staging block, handing it to the stream whenever it is full.
+    void stage(const std::uint8_t* bytes, size_t size);
+    void writeStaged();
 
     common::FilePtr file_;
+    std::vector<std::uint8_t> staging_;
+    size_t stagedBytes_ = 0;
     bool failed_ = false;
 };
 

@@ -36,22 +36,40 @@ media::FramePtr paddedPicture(int width, int height) {
     return picture;
 }
 
-TEST(FrameStreamWriter, WritesWholePlanesWithoutRowPadding) {
-    TempDir dir;
-    const auto picture = paddedPicture(5, 3);
-    media::FrameStreamWriter writer((dir / "out.yuv").c_str(), "wb");
-    ASSERT_TRUE(writer.isOpen());
-    EXPECT_TRUE(writer.write(*picture));
-    EXPECT_TRUE(writer.close());
+// The bytes of paddedPicture(width, height) as the frame stream holds them. Y: H rows of W;
+// U and V: ceil(H/2) rows of ceil(W/2).
+std::string paddedPictureStream(int width, int height) {
+    std::string bytes;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : (height + 1) / 2;
+        const int columns = plane == 0 ? width : (width + 1) / 2;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) bytes += static_cast<char>(plane * 64 + row * 8 + column);
+    }
+    return bytes;
+}
 
-    // Y: 3 rows of 5; U and V: ceil(3/2) = 2 rows of ceil(5/2) = 3.
-    std::string expected;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 5; ++column) expected += static_cast<char>(row * 8 + column);
-    for (int plane = 1; plane < 3; ++plane)
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 3; ++column) expected += static_cast<char>(plane * 64 + row * 8 + column);
-    EXPECT_EQ(testsupport::readFile(dir / "out.yuv"), expected);
+// Rows with padding and without, in pictures small and large enough to run across the blocks
+// the writer hands to the stream.
+TEST(FrameStreamWriter, WritesWholePlanesWithoutRowPadding) {
+    for (const auto& [width, height] : {std::pair{5, 3}, std::pair{701, 501}}) {
+        const auto padded = paddedPicture(width, height);
+        media::PictureConverter converter(width, height);
+        const AVFrame* gapless = converter.convert(*padded);  // a plain copy into one block
+        ASSERT_NE(gapless, nullptr);
+        ASSERT_EQ(gapless->linesize[0], width);
+        for (const AVFrame* picture : {static_cast<const AVFrame*>(padded.get()), gapless}) {
+            TempDir dir;
+            media::FrameStreamWriter writer((dir / "out.yuv").c_str(), "wb");
+            ASSERT_TRUE(writer.isOpen());
+            EXPECT_TRUE(writer.write(*picture));
+            EXPECT_TRUE(writer.write(*picture));
+            EXPECT_TRUE(writer.close());
+            const std::string expected = paddedPictureStream(width, height);
+            EXPECT_EQ(testsupport::readFile(dir / "out.yuv"), expected + expected)
+                << width << " x " << height << (picture == gapless ? " without" : " with") << " row padding";
+        }
+    }
 }
 
 TEST(FrameStreamWriter, ReportsAFullDisk) {
