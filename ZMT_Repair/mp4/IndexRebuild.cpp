@@ -7,6 +7,7 @@
 #include "ReferenceRecording.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zmtr::mp4 {
 namespace {
@@ -38,6 +39,12 @@ std::string bytesText(std::uint64_t bytes) {
     if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
     if (bytes >= 1024) return std::to_string(bytes >> 10) + " KiB";
     return std::to_string(bytes) + " bytes";
+}
+
+std::string rateText(double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", rate);
+    return text;
 }
 
 // True when `reference` reads the start of `input`'s media data as pictures (and sound) without damage.
@@ -136,6 +143,12 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     report.container = kind.muxer;
     report.findings.push_back("The index (moov) is missing.");
     report.findings.push_back("Index rebuilt from the data with reference " + referenceName + ".");
+    if (written.rateFromSound) {
+        report.findings.push_back("The pictures are timed by the sound: " + rateText(written.pictureRate) +
+                                  " a second, where the reference has " +
+                                  rateText(1.0 / (static_cast<double>(recording.video().sampleDuration) *
+                                                  av_q2d(recording.video().timeBase))) + ".");
+    }
     if (index.skippedBytes > 0) {
         report.findings.push_back("Damaged data skipped: " + bytesText(index.skippedBytes) + ".");
     }

@@ -1,5 +1,7 @@
 #include "RebuiltFileWriter.h"
 
+#include "VideoTiming.h"
+
 #include <algorithm>
 
 namespace zmtr::mp4 {
@@ -99,7 +101,7 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     if (header < 0) throwWriteError(output);
 
     const PictureTimes times = pictureTimes(index.video);
-    const std::int64_t frameDuration = videoReference.sampleDuration;
+    const std::int64_t frameDuration = pictureDuration(index, reference);
     const std::int64_t videoStart = videoReference.startTime;
     std::int64_t soundPosition = withSound ? reference.audio().firstTimestamp : 0;  // in the audio time base
     const bool pcm = reference.audioKind() == AudioKind::Pcm;
@@ -183,6 +185,8 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         soundEnd = static_cast<double>(soundPosition) * av_q2d(reference.audio().timeBase);
     }
     written.duration = std::max(videoEnd, soundEnd);
+    written.pictureRate = 1.0 / (static_cast<double>(frameDuration) * av_q2d(videoReference.timeBase));
+    written.rateFromSound = frameDuration != videoReference.sampleDuration;
     return written;
 }
 

@@ -17,6 +17,7 @@ struct IndexedSample {
     std::int64_t position;
     int size;
     int stream;
+    double seconds;  // decoding time
 };
 
 std::int64_t commonestStep(AVStream& stream) {
@@ -72,7 +73,8 @@ void measureInterleaving(AVFormatContext& format, const std::map<int, ReferenceS
         const int count = avformat_index_get_entries_count(&stream);
         for (int i = 0; i < count; ++i) {
             const AVIndexEntry& entry = *avformat_index_get_entry(&stream, i);
-            samples.push_back({entry.pos, entry.size, static_cast<int>(index)});
+            samples.push_back({entry.pos, entry.size, static_cast<int>(index),
+                               static_cast<double>(entry.timestamp) * av_q2d(stream.time_base)});
             if (described != streams.end()) {
                 described->second->largestSample =
                     std::max(described->second->largestSample, static_cast<std::uint32_t>(entry.size));
@@ -82,13 +84,21 @@ void measureInterleaving(AVFormatContext& format, const std::map<int, ReferenceS
     std::sort(samples.begin(), samples.end(),
               [](const IndexedSample& a, const IndexedSample& b) { return a.position < b.position; });
     std::uint64_t run = 0;
+    std::map<int, double> lastRunStart;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const bool continues = i > 0 && samples[i - 1].stream == samples[i].stream &&
                                samples[i - 1].position + samples[i - 1].size == samples[i].position;
         run = (continues ? run : 0) + static_cast<std::uint64_t>(samples[i].size);
+        const auto described = streams.find(samples[i].stream);
+        if (!continues && described != streams.end()) {
+            const auto last = lastRunStart.find(samples[i].stream);
+            if (last != lastRunStart.end()) {
+                described->second->runSpacing = std::max(described->second->runSpacing, samples[i].seconds - last->second);
+            }
+            lastRunStart[samples[i].stream] = samples[i].seconds;
+        }
         const bool runEnds = i + 1 == samples.size() || samples[i + 1].stream != samples[i].stream ||
                              samples[i].position + samples[i].size != samples[i + 1].position;
-        const auto described = streams.find(samples[i].stream);
         if (described != streams.end()) {
             described->second->largestRun = std::max(described->second->largestRun, run);
         } else if (runEnds) {

@@ -27,6 +27,7 @@ struct ReferenceStream {
     std::int64_t startTime = 0;          // presentation time of the first sample, in timeBase
     std::uint32_t largestSample = 0;     // bytes
     std::uint64_t largestRun = 0;        // bytes of the longest run of this stream's samples
+    double runSpacing = 0.0;             // seconds, at most, from one run of this stream to the next
     std::vector<std::pair<AVPacketSideDataType, std::vector<std::uint8_t>>> sideData;
     std::string language;
 };

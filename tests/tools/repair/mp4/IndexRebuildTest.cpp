@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-no-index-no-bframes", "mp4", "mp4", kExact},
     Case{"mp4-no-index-zeroed", "mp4", "mp4", kAcrossDamage},
     Case{"mp4-subtitles-no-index", "mp4", "mp4", kExact},
+    Case{"mp4-no-index-other-rate", "mp4", "mp4", kExact},
     Case{"mp4-hevc-no-index", "mp4", "mp4", kExact},
     Case{"mp4-hevc-no-index-cut", "mp4", "mp4", kExact},
     Case{"mov-pcm-no-index", "mov", "mov", kExact},
