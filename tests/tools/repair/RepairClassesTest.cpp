@@ -60,6 +60,8 @@ TEST_P(RepairClasses, WritesAPlayableFileOfTheSameKindWithAtLeastThePeersPicture
     EXPECT_EQ(repairtest::formatName(output), repairtest::formatName(input));
     EXPECT_EQ(repairtest::streamCount(output), repairtest::streamCount(input));
     EXPECT_EQ(static_cast<int>((*report)["streams"].items.size()), repairtest::streamCount(input));
+    // The container states the true duration (a cut file's header still claims the whole one).
+    EXPECT_NEAR(repairtest::formatDuration(output), (*report)["duration"].number, 0.25) << repaired.out;
 
     const repairtest::DecodeRun decoded = repairtest::decodeAll(output);
     EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;

@@ -70,6 +70,11 @@ int streamCount(const std::filesystem::path& file) {
     return count.empty() ? -1 : std::atoi(count.c_str());
 }
 
+double formatDuration(const std::filesystem::path& file) {
+    const std::string seconds = probe(file, {"-show_entries", "format=duration", "-of", "csv=p=0"}).out;
+    return seconds.empty() || seconds[0] == 'N' ? -1 : std::strtod(seconds.c_str(), nullptr);
+}
+
 std::optional<JsonValue> lastJsonLine(const std::string& out) {
     std::string text = out;
     while (!text.empty() && text.back() == '\n') text.pop_back();

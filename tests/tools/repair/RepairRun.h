@@ -30,9 +30,10 @@ struct DecodeRun {
 };
 DecodeRun decodeAll(const std::filesystem::path& file);
 
-// ffprobe's format_name and number of streams.
+// ffprobe's format_name, number of streams and duration in seconds (-1 when it gives none).
 std::string formatName(const std::filesystem::path& file);
 int streamCount(const std::filesystem::path& file);
+double formatDuration(const std::filesystem::path& file);
 
 // The last line of standard output, parsed.
 std::optional<JsonValue> lastJsonLine(const std::string& out);
