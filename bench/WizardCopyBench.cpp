@@ -1,20 +1,31 @@
 // Runs one of the wizard's copies on a file exactly as a click would, without a screen:
-//   bench_wizard_copy repair SOURCE          the Repair command (temporary copy, then deleted)
+//   bench_wizard_copy repair SOURCE          the Repair command's staged copy of SOURCE
 //   bench_wizard_copy save SOURCE TARGET     the Save command (copy to TARGET)
-// Ends with 0 when the job copied the whole file.
+// Prints "seconds T": the copy's own time, from the click until the bar shows the copy complete
+// (Repair; ZMTR, which follows it, is a stand-in that cannot start) or to the command's end
+// (Save), as a user of the running wizard waits for it; the program's start-up is not part of
+// it. Ends with 0 when the job copied the whole file.
 #include "controls/CustomEdit.h"
 #include "pages/SaveOptionView.h"
 #include "platform/FileDialogs.h"
 #include "platform/ProgramPaths.h"
 #include "platform/ScriptedResponses.h"
 #include "shell/ShellWindows.h"
+#include "workflow/DlgProgress.h"
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMetaObject>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+// Where the repair job's bar stands once its staged copy is complete (it then runs ZMTR).
+constexpr int kCopyCompletePosition = 70;
+}  // namespace
 
 int main(int argc, char* argv[]) {
     const bool repair = argc == 3 && std::strcmp(argv[1], "repair") == 0;
@@ -31,7 +42,7 @@ int main(int argc, char* argv[]) {
     // The program "lives" in a fresh folder beside the tools it requires; the repair's
     // temporary copy goes there.
     QTemporaryDir programFolder;
-    for (const char* tool : {"ZMTE", "ZMTS", "ZMTD"}) QFile(programFolder.filePath(QString::fromLatin1(tool))).open(QIODevice::WriteOnly);
+    for (const char* tool : {"ZMTE", "ZMTR", "ZMTS", "ZMTD"}) QFile(programFolder.filePath(QString::fromLatin1(tool))).open(QIODevice::WriteOnly);
     platform::SetProgramFilePathForTesting(programFolder.filePath(QStringLiteral("orvane-video-repair")));
     platform::ScriptedMessageBoxes boxes;
 
@@ -41,15 +52,29 @@ int main(int argc, char* argv[]) {
     app.m_strSourcePath = source;
     app.m_strSourceExt = platform::FileExtensionOf(source);
     bool copied = false;
+    const auto clicked = std::chrono::steady_clock::now();
+    auto ended = clicked;
     if (repair) {
+        // Queued before the command, so it runs once the progress dialog's loop turns.
+        QMetaObject::invokeMethod(
+            &application,
+            [&] {
+                QObject::connect(app.m_pProgressDlg, &CDlgProgress::progressChanged, [&](int position) {
+                    if (position != kCopyCompletePosition || copied) return;
+                    ended = std::chrono::steady_clock::now();
+                    copied = true;
+                });
+            },
+            Qt::QueuedConnection);
         app.OnRepair();
-        copied = app.m_bRepairResult != 0;
     } else {
         auto* savePage = static_cast<CSaveOptionView*>(app.m_pSaveView);  // the shell made it
         savePage->m_editDest->setText(QString::fromLocal8Bit(argv[3]));
         savePage->OnSave();
         copied = savePage->m_bSaveResult != 0;
+        ended = std::chrono::steady_clock::now();
     }
+    std::printf("seconds %.4f\n", std::chrono::duration<double>(ended - clicked).count());
     for (const QString& text : boxes.Texts())
         if (!copied) std::fprintf(stderr, "%s\n", qPrintable(text));
     return copied ? 0 : 1;
