@@ -7,6 +7,7 @@
 #include "Fixtures.h"
 #include "TempDir.h"
 #include "WizardProcess.h"
+#include "WizardScreen.h"
 #include "XdndDrop.h"
 
 #include "ProcessRun.h"
@@ -19,9 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr std::uint32_t kStatusBlue = 0x1881AD;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 // Writes `bytes` into the FIFO once a job has opened it for reading, then closes it (the job's end of file).
 bool feedFifo(const std::filesystem::path& fifo, const std::string& bytes) {
@@ -39,29 +37,6 @@ bool feedFifo(const std::filesystem::path& fifo, const std::string& bytes) {
     }
     ::close(fd);
     return written == bytes.size();
-}
-
-// Where the page lies in the frame: between the white menu bar and the blue status bar.
-struct PageArea {
-    int top = 0, width = 0, height = 0;
-};
-
-std::optional<PageArea> findPageArea(const xdisplay::Capture& frame) {
-    const auto at = [&frame](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x]; };
-    int statusTop = frame.height;
-    while (statusTop > 0 && at(frame.width - 1, statusTop - 1) == kStatusBlue) --statusTop;
-    int pageTop = 0;
-    while (pageTop < statusTop && at(frame.width / 2, pageTop) == kWhite) ++pageTop;  // the menu bar's empty part
-    if (statusTop == frame.height || pageTop == 0 || pageTop >= statusTop) return std::nullopt;
-    return PageArea{pageTop, frame.width, statusTop - pageTop};
-}
-
-constexpr std::uint32_t kEditFrameBlue = 0x1D75BD;
-
-// The save page's destination box has its blue frame there; the repair page has none.
-bool showsSavePage(const xdisplay::Capture& frame, const PageArea& page) {
-    const int left = page.width / 2 - page.width / 5 - 100, boxMiddle = page.top + page.height / 2 - 70 + 11;
-    return frame.pixels[static_cast<std::size_t>(boxMiddle) * frame.width + left] == kEditFrameBlue;
 }
 
 testsupport::ProcessResult probe(const std::vector<std::string>& options, const std::filesystem::path& file) {
