@@ -26,8 +26,11 @@ const QColor kDropFrameColour(0, 117, 255);
 // The one local video file being dragged, if that is what the drag carries. While a modal window
 // is open (a job's progress dialog, a box) the page takes nothing, as it takes no clicks then.
 std::optional<QString> draggedVideo(const QMimeData* data) {
-    if (QApplication::activeModalWidget() || !data || data->urls().size() != 1) return std::nullopt;
-    const QUrl& url = data->urls().constFirst();
+    if (QApplication::activeModalWidget() || !data) return std::nullopt;
+    // urls() returns a new list each time: keep it, or the URL would outlive its list.
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1) return std::nullopt;
+    const QUrl& url = urls.constFirst();
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = QDir::toNativeSeparators(url.toLocalFile());
     if (QFileInfo(path).isDir() || !IsVideoFileName(path)) return std::nullopt;

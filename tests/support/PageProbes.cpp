@@ -37,9 +37,17 @@ QString TooltipAt(QWidget* widget, QPoint pos) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+QStringList ForeignMimeData::formats() const { return {QStringLiteral("text/uri-list")}; }
+
+QVariant ForeignMimeData::retrieveData(const QString& mimeType, QMetaType) const {
+    if (mimeType != QLatin1String("text/uri-list")) return {};
+    QVariantList urls;
+    for (const QUrl& url : m_urls) urls.append(QUrl(url.toString()));  // parsed anew: shares nothing
+    return urls;
+}
+
 ForeignDrag::ForeignDrag(QWidget* widget, QPoint pos, const QList<QUrl>& urls)
-    : m_window(widget->window()->windowHandle()), m_pos(widget->mapTo(widget->window(), pos)) {
-    m_data.setUrls(urls);
+    : m_window(widget->window()->windowHandle()), m_pos(widget->mapTo(widget->window(), pos)), m_data(urls) {
     // The desktop follows its entry with a move at the same place and goes by the answer to that.
     QDragEnterEvent enter(m_pos, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &enter);

@@ -24,6 +24,20 @@ bool SamePicture(const QImage& shown, const QImage& expected);
 // What the widget's tooltip says when the pointer rests at `pos` (empty when none shows).
 QString TooltipAt(QWidget* widget, QPoint pos);
 
+// The data of a drag from another program: as the desktop does, it is handed over anew at every
+// request, so a copy of it shares nothing with an earlier one and must not outlive its list.
+class ForeignMimeData : public QMimeData {
+public:
+    explicit ForeignMimeData(QList<QUrl> urls) : m_urls(std::move(urls)) {}
+    QStringList formats() const override;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    QList<QUrl> m_urls;
+};
+
 // A drag of `urls` from another program, delivered to the window of `widget` as the desktop
 // delivers it: entering at `pos` (in `widget`'s coordinates), where Qt gives it to the widget
 // there that takes drops. It leaves again on destruction unless it was dropped.
@@ -42,7 +56,7 @@ public:
 private:
     QWindow* m_window;
     QPoint m_pos;
-    QMimeData m_data;
+    ForeignMimeData m_data;
     bool m_accepted = false;
     bool m_ended = false;
 };
