@@ -7,19 +7,25 @@
 #include "PictureConverter.h"
 #include "VideoInput.h"
 
+#include <algorithm>
 #include <optional>
 
 constexpr int kFailure = -1;
 // Slices each picture is converted in at once: enough for the conversion to keep up with
 // decoding, few enough to leave the cores to the decoder's threads.
 constexpr int kConversionSlices = 4;
+// The writing thread takes about 2.5 GB/s, which six frame threads decode even of 2160p HEVC.
+// More only lengthen the filling and draining of the decoder at the ends of the stream and
+// hold more pictures: the library's sixteen took a quarter longer on 2160p HEVC and H.264.
+constexpr int kMostDecoderThreads = 6;
 
 int RunConversion(const char* inputPath) {
     media::FrameStreamWriter output("output.mov", "wb+");
     if (!output.isOpen()) return kFailure;
 
-    // The library picks the decoder thread count; the pictures come out the same.
-    const std::optional<media::VideoInput> input = media::openFirstVideoStream(inputPath, 0);
+    // Any number of decoder threads gives the same pictures.
+    const int decoderThreads = std::min(av_cpu_count(), kMostDecoderThreads);
+    const std::optional<media::VideoInput> input = media::openFirstVideoStream(inputPath, decoderThreads);
     if (!input) return kFailure;
     AVCodecContext& decoder = *input->decoder;
 
