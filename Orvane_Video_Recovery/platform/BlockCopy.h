@@ -28,9 +28,9 @@ protected:
     ~CopyControl() = default;
 };
 
-// Copies `source` to `target` until the source ends. The bytes come in stretches of up to
-// 256 KiB; for each 512-byte block of a stretch the control is asked whether to stop, and on yes
-// the copy ends with that block and everything after it unwritten. `copied`, when given, hears
+// Copies `source` to `target` until the source ends. The bytes come in stretches (1 MiB from a
+// regular file, else 256 KiB); for each 512-byte block of a stretch the control is asked whether
+// to stop, and on yes the copy ends with that block and everything after it unwritten. `copied`, when given, hears
 // the number of bytes written so far after each stretch.
 CopyOutcome CopyInBlocks(int source, int target, CopyControl& control,
                          const std::function<void(std::uint64_t)>& copied = {});

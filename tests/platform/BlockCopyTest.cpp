@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -110,6 +111,40 @@ TEST(BlockCopyTest, AFifoIsCopiedAsItsWriterFeedsIt) {
     writer.join();
     EXPECT_EQ(run.outcome, CopyOutcome::Completed);
     EXPECT_EQ(testsupport::readFile(dir / "target"), bytes);
+}
+
+TEST(BlockCopyTest, ACopyBetweenFileSystemsIsWholeAndStopsWhereAsked) {
+    // A memory file lies on a file system of its own, which the kernel's own copy cannot reach.
+    const std::string bytes = randomBytes(3 * 1024 * 1024 + 11);
+    for (const bool intoMemory : {true, false}) {
+        for (const int stopAt : {0, 2500}) {
+            SCOPED_TRACE(testing::Message() << "into memory " << intoMemory << ", stop at " << stopAt);
+            testsupport::TempDir dir;
+            const platform::FileDescriptor memory(::memfd_create("copy", MFD_CLOEXEC));
+            ASSERT_TRUE(memory);
+            if (!intoMemory) {
+                ASSERT_TRUE(platform::WriteAll(memory.Get(), bytes.data(), bytes.size()));
+                ASSERT_EQ(::lseek(memory.Get(), 0, SEEK_SET), 0);
+            } else {
+                testsupport::writeFile(dir / "file", bytes);
+            }
+            const platform::FileDescriptor file = openPath(dir / "file", intoMemory ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC);
+            CountingControl control(stopAt);
+            const CopyOutcome outcome = intoMemory ? platform::CopyInBlocks(file.Get(), memory.Get(), control)
+                                                   : platform::CopyInBlocks(memory.Get(), file.Get(), control);
+            const std::string expected = stopAt ? bytes.substr(0, kCopyBlockSize * (stopAt - 1)) : bytes;
+            EXPECT_EQ(outcome, stopAt ? CopyOutcome::Stopped : CopyOutcome::Completed);
+            std::string copied;
+            if (intoMemory) {
+                copied.resize(static_cast<std::size_t>(::lseek(memory.Get(), 0, SEEK_END)));
+                ASSERT_EQ(::pread(memory.Get(), copied.data(), copied.size(), 0), static_cast<ssize_t>(copied.size()));
+            } else {
+                copied = testsupport::readFile(dir / "file");
+            }
+            EXPECT_EQ(copied.size(), expected.size());
+            EXPECT_TRUE(copied == expected);
+        }
+    }
 }
 
 TEST(BlockCopyTest, ReadAndWriteErrorsEndTheCopy) {
