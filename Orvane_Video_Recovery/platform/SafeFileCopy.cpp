@@ -1,6 +1,7 @@
 #include "platform/SafeFileCopy.h"
 #include "platform/FileDescriptor.h"
 #include "platform/WorkingFiles.h"
+#include "platform/WriteBehind.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,6 @@ namespace platform {
 namespace {
 const QString kTemporaryPrefix = QStringLiteral(".orvane-save-");
 constexpr int kTemporaryLetters = 8;
-constexpr std::uint64_t kWriteBehindWindow = 8 * 1024 * 1024;
 
 QString newTemporaryName() {
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
@@ -35,22 +35,6 @@ bool createTemporary(const QString& folder, int permissions, WorkingFile& tempor
     return false;
 }
 
-// Keeps what waits for the disk small, so the final sync has little left to do: each window of
-// 8 MiB is sent to the disk once written, and the one before it waited for.
-class WriteBehind {
-public:
-    explicit WriteBehind(int fd) : m_fd(fd) {}
-    void Advance(std::uint64_t written) {
-        for (; written >= m_sent + kWriteBehindWindow; m_sent += kWriteBehindWindow) {
-            StartWriteback(m_fd, m_sent, kWriteBehindWindow);
-            if (m_sent >= kWriteBehindWindow) WaitForWriteback(m_fd, m_sent - kWriteBehindWindow, kWriteBehindWindow);
-        }
-    }
-
-private:
-    int m_fd;
-    std::uint64_t m_sent = 0;
-};
 }  // namespace
 
 bool IsSaveTemporaryName(const QString& fileName) {
@@ -70,10 +54,11 @@ SaveOutcome SafeFileCopy(const QString& source, const QString& target, CopyContr
     WorkingFile temporary;  // removed when this ends without having renamed it
     if (!createTemporary(folder, permissions >= 0 ? permissions : 0600, temporary)) return SaveOutcome::Failed;
 
-    WriteBehind writeBehind(temporary.Descriptor());
+    WriteBehind writeBehind(temporary.Descriptor());  // ends before `temporary` closes or goes
     const CopyOutcome copied = CopyInBlocks(input.Get(), temporary.Descriptor(), control, [&](std::uint64_t written) {
         control.WaitInSystem([&] { writeBehind.Advance(written); });
     });
+    if (!control.WaitInSystem([&] { writeBehind.Finish(); })) return SaveOutcome::Stopped;
     if (copied == CopyOutcome::Stopped) return SaveOutcome::Stopped;
     if (copied != CopyOutcome::Completed) return SaveOutcome::Failed;
 

@@ -97,6 +97,23 @@ TEST(SafeFileCopyTest, AFailedOrStoppedSaveLeavesTheOldTargetWholeAndNoFileBehin
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"source", "target"}));
 }
 
+TEST(SafeFileCopyTest, ASaveLongerThanItsWriteBehindIsWholeAndOneStoppedLateLeavesTheOldTarget) {
+    // Long enough for writeback to be started, waited for and, for the writer, caught up with.
+    testsupport::TempDir dir;
+    std::string video(200 * 1024 * 1024 + 333, '\0');
+    for (std::size_t at = 0; at < video.size(); at += 4096) video[at] = static_cast<char>(at / 4096);
+    testsupport::writeFile(dir / "source", video);
+    StopAtBlock whole;
+    EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "copy"), whole), SaveOutcome::Saved);
+    EXPECT_TRUE(testsupport::readFile(dir / "copy") == video);
+
+    testsupport::writeFile(dir / "target", "earlier copy");
+    StopAtBlock late(350000);  // past 170 MiB
+    EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "target"), late), SaveOutcome::Stopped);
+    EXPECT_EQ(testsupport::readFile(dir / "target"), "earlier copy");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"copy", "source", "target"}));
+}
+
 TEST(SafeFileCopyTest, OnlyTheLeftoversOfOurOwnSavesAreRemovedByTheNextSaveIntoTheFolder) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir / "source", "video");
