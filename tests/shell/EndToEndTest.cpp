@@ -13,6 +13,7 @@
 #include "ProcessRun.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,22 +22,32 @@
 
 namespace {
 
-// Writes `bytes` into the FIFO once a job has opened it for reading, then closes it (the job's end of file).
+// Writes `bytes` into the FIFO once a job has opened it for reading, then closes it (the job's end
+// of file). True once the job had it open: a job that finds the stop as its open returns closes
+// it unread, and the bytes have nowhere to go.
 bool feedFifo(const std::filesystem::path& fifo, const std::string& bytes) {
     int fd = -1;
     // Without a reader a non-blocking open for writing fails (ENXIO): the job has not opened it yet.
     if (!testsupport::waitUntil([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, kWindowWait))
         return false;
     ::fcntl(fd, F_SETFL, 0);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);  // a closed reader must not end the test program
+    bool fed = true;
+    for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EPIPE) break;
+        if (n <= 0) {
+            fed = false;
+            break;
+        }
         written += static_cast<std::size_t>(n);
     }
+    ::sigaction(SIGPIPE, &previous, nullptr);
     ::close(fd);
-    return written == bytes.size();
+    return fed;
 }
 
 testsupport::ProcessResult probe(const std::vector<std::string>& options, const std::filesystem::path& file) {
