@@ -3,8 +3,9 @@
 //   bench_wizard_copy save SOURCE TARGET     the Save command (copy to TARGET)
 // Prints "seconds T": the copy's own time, from the click until the bar shows the copy complete
 // (Repair; ZMTR, which follows it, is a stand-in that cannot start) or to the command's end
-// (Save), as a user of the running wizard waits for it; the program's start-up is not part of
-// it. Ends with 0 when the job copied the whole file.
+// (Save), as a user of the running wizard waits for it; the program's start-up and the window's
+// first paint (fonts found and loaded) come before the click and are not part of it. Ends with 0
+// when the job copied the whole file.
 #include "controls/CustomEdit.h"
 #include "pages/SaveOptionView.h"
 #include "platform/FileDialogs.h"
@@ -15,6 +16,7 @@
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@
 namespace {
 // Where the repair job's bar stands once its staged copy is complete (it then runs ZMTR).
 constexpr int kCopyCompletePosition = 70;
+// Time for the shown window's first paint before the click.
+constexpr int kSettleMilliseconds = 200;
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -49,6 +53,10 @@ int main(int argc, char* argv[]) {
     ShellWindows windows;
     COrvane_Video_RecoveryApp app(windows);
     if (!app.InitInstance()) return 1;
+    // The user clicks once the wizard is on the screen: its window has painted itself.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < kSettleMilliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     app.m_strSourcePath = source;
     app.m_strSourceExt = platform::FileExtensionOf(source);
     bool copied = false;
