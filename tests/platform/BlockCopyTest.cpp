@@ -69,6 +69,12 @@ TEST(BlockCopyTest, CopiesEverySizeExactlyAndReportsHowFarItCame) {
     }
 }
 
+// The disk space a file holds, space set aside past its end included.
+std::uint64_t allocatedBytes(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_blocks) * 512 : 0;
+}
+
 TEST(BlockCopyTest, AStopLeavesTheBlockItWasAskedForAndAllAfterItUnwritten) {
     // Within the first stretch, and far into the file where the stretches have come and gone.
     for (int stopAt : {1, 3, 700, 5000}) {
@@ -79,7 +85,10 @@ TEST(BlockCopyTest, AStopLeavesTheBlockItWasAskedForAndAllAfterItUnwritten) {
         CountingControl control(stopAt);
         EXPECT_EQ(copyFile(dir / "source", dir / "target", control).outcome, CopyOutcome::Stopped);
         EXPECT_EQ(control.asked, stopAt);
-        EXPECT_EQ(testsupport::readFile(dir / "target"), bytes.substr(0, kCopyBlockSize * (stopAt - 1)));
+        const std::size_t written = kCopyBlockSize * (stopAt - 1);
+        EXPECT_EQ(testsupport::readFile(dir / "target"), bytes.substr(0, written));
+        // Space the copy set aside for the rest of the source is given back.
+        EXPECT_LE(allocatedBytes(dir / "target"), written + 64 * 1024);
     }
 }
 
