@@ -1,5 +1,6 @@
 #include "platform/BlockCopy.h"
 #include "platform/FileDescriptor.h"
+#include "FileSpace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -121,10 +122,10 @@ public:
     SpaceReservation(int target, std::uint64_t length) : m_target(target), m_length(length) {
         const off_t position = ::lseek(target, 0, SEEK_CUR);
         if (position < 0) m_length = 0;
-        else ReserveSpace(target, static_cast<std::uint64_t>(position), length);
+        else common::reserveSpace(target, static_cast<std::uint64_t>(position), length);
     }
     ~SpaceReservation() {
-        if (m_filled < m_length) ReleaseSpaceBeyondEnd(m_target);
+        if (m_filled < m_length) common::releaseSpaceBeyondEnd(m_target);
     }
     SpaceReservation(const SpaceReservation&) = delete;
     SpaceReservation& operator=(const SpaceReservation&) = delete;

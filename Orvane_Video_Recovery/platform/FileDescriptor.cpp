@@ -83,8 +83,6 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
     return true;
 }
 
-void ReserveSpace(int, std::uint64_t, std::uint64_t) {}
-void ReleaseSpaceBeyondEnd(int) {}
 void StartWriteback(int, std::uint64_t, std::uint64_t) {}
 void WaitForWriteback(int, std::uint64_t, std::uint64_t) {}
 bool SyncData(int fd) { return _commit(fd) == 0; }
@@ -151,18 +149,6 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
 }
 
 #ifdef __linux__
-void ReserveSpace(int fd, std::uint64_t offset, std::uint64_t length) {
-    // Only a head start: where it fails, the writes themselves report what matters.
-    ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
-}
-void ReleaseSpaceBeyondEnd(int fd) {
-    // Cutting a file to its own size keeps every byte and frees the blocks after them.
-    const std::int64_t size = SizeOf(fd);
-    if (size < 0) return;
-    int result;
-    do result = ::ftruncate(fd, static_cast<off_t>(size));
-    while (result != 0 && errno == EINTR);
-}
 void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length) {
     ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
 }
@@ -171,8 +157,6 @@ void WaitForWriteback(int fd, std::uint64_t offset, std::uint64_t length) {
                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 #else
-void ReserveSpace(int, std::uint64_t, std::uint64_t) {}
-void ReleaseSpaceBeyondEnd(int) {}
 void StartWriteback(int, std::uint64_t, std::uint64_t) {}
 void WaitForWriteback(int, std::uint64_t, std::uint64_t) {}
 #endif

@@ -46,13 +46,6 @@ std::int64_t ReadSome(int fd, void* buffer, std::size_t size);
 // All `size` bytes or false.
 bool WriteAll(int fd, const void* buffer, std::size_t size);
 
-// Sets disk space aside for [offset, offset + length) of a file being written, without changing
-// its size: the file system then writes into blocks it already has, which here took a quarter
-// less time. Nothing where the file system or the file cannot (a pipe, a device, a full disk).
-void ReserveSpace(int fd, std::uint64_t offset, std::uint64_t length);
-// Gives back the space set aside past the file's end.
-void ReleaseSpaceBeyondEnd(int fd);
-
 // Asks the system to start writing [offset, offset + length) to the disk, without waiting.
 void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length);
 // Waits until [offset, offset + length) is on the disk (as far as it was started).

@@ -1,5 +1,7 @@
 #include "FrameStreamWriter.h"
 
+#include "FileSpace.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,6 +14,9 @@ namespace {
 // thread wrote (here 2-3 GB/s against 0.5-1.5 GB/s, 1080p and 2160p pictures). Half of the
 // core's 1 MiB cache did best; 64 KiB and 4 MiB took a third longer and more.
 constexpr size_t kStagingBytes = 512 * 1024;
+// Disk space is set aside this far ahead of the writes (see FileSpace.h); what is left over at the
+// end is given back.
+constexpr std::uint64_t kReservedAhead = 128 * 1024 * 1024;
 
 }  // namespace
 
@@ -50,14 +55,32 @@ void FrameStreamWriter::stage(const std::uint8_t* bytes, size_t size) {
 }
 
 void FrameStreamWriter::writeStaged() {
+    if (handedOver_ + stagedBytes_ > reserved_) {
+        common::reserveSpace(fileno(file_.get()), reserved_, kReservedAhead);
+        reserved_ += kReservedAhead;
+    }
     failed_ |= std::fwrite(staging_.data(), 1, stagedBytes_, file_.get()) != stagedBytes_;
+    handedOver_ += stagedBytes_;
     stagedBytes_ = 0;
+}
+
+void FrameStreamWriter::releaseReservedSpace() {
+    if (reserved_ == 0) return;
+    // The stream's own buffer first, so that the file has its whole length.
+    failed_ |= std::fflush(file_.get()) != 0;
+    common::releaseSpaceBeyondEnd(fileno(file_.get()));
+    reserved_ = 0;
 }
 
 bool FrameStreamWriter::close() {
     if (!file_) return false;
+    releaseReservedSpace();
     failed_ |= std::fclose(file_.release()) != 0;
     return !failed_;
+}
+
+FrameStreamWriter::~FrameStreamWriter() {
+    if (file_) releaseReservedSpace();
 }
 
 }  // namespace media

@@ -24,15 +24,23 @@ public:
     // Closes the file; true when it and every write before succeeded.
     bool close();
 
+    // Gives back the disk space set aside past what was written (close() does it too).
+    ~FrameStreamWriter();
+    FrameStreamWriter(const FrameStreamWriter&) = delete;
+    FrameStreamWriter& operator=(const FrameStreamWriter&) = delete;
+
 private:
     void writePlane(const std::uint8_t* start, int lineSize, int rowBytes, int rows);
     // Copies `size` bytes into the staging block, handing it to the stream whenever it is full.
     void stage(const std::uint8_t* bytes, size_t size);
     void writeStaged();
+    void releaseReservedSpace();
 
     common::FilePtr file_;
     std::vector<std::uint8_t> staging_;
     size_t stagedBytes_ = 0;
+    std::uint64_t handedOver_ = 0;  // bytes given to the stream
+    std::uint64_t reserved_ = 0;    // disk space set aside from the start of the file
     bool failed_ = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -69,6 +70,27 @@ TEST(FrameStreamWriter, WritesWholePlanesWithoutRowPadding) {
             EXPECT_EQ(testsupport::readFile(dir / "out.yuv"), expected + expected)
                 << width << " x " << height << (picture == gapless ? " without" : " with") << " row padding";
         }
+    }
+}
+
+// The writer sets disk space aside ahead of its writes; closed or not, a stream keeps only its own.
+TEST(FrameStreamWriter, HoldsNoDiskSpacePastTheStreamsEnd) {
+    const auto picture = paddedPicture(701, 501);
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "destroyed without a close");
+        TempDir dir;
+        {
+            media::FrameStreamWriter writer((dir / "out.yuv").c_str(), "wb");
+            ASSERT_TRUE(writer.isOpen());
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(writer.write(*picture));
+            if (closed) {
+                EXPECT_TRUE(writer.close());
+            }
+        }
+        struct stat status {};
+        ASSERT_EQ(::stat((dir / "out.yuv").c_str(), &status), 0);
+        EXPECT_EQ(status.st_size, static_cast<off_t>(3 * paddedPictureStream(701, 501).size()));
+        EXPECT_LE(static_cast<off_t>(status.st_blocks) * 512, status.st_size + 64 * 1024);
     }
 }
 
