@@ -108,6 +108,7 @@ std::optional<CopyOutcome> copyStretches(int source, int target, CopyControl& co
         if (copied) copied(done);
     }
 }
+
 #ifdef __linux__
 constexpr std::size_t kKernelStretchSize = 1024 * 1024;
 
@@ -150,17 +151,16 @@ bool copyWithinKernel(int source, int target, std::size_t count, std::size_t& mo
     return true;
 }
 
-// A regular file is copied as cp copies it, by copy_file_range(2): each byte is copied once
-// inside the kernel, where the pipe gives the pages by reference and copies them on the way out
-// (on 4 GiB here 1.8-2.2 s against 1.9-7.8 s, much steadier), into space set aside for the whole
-// source (1 GiB then took 0.35-0.39 s against 0.43-0.46 s). As the kernel reads and writes in
-// one call, the control is asked about every block of a stretch before the stretch is copied,
-// and a block it stops at is neither read nor written. Between files the kernel will not copy
-// (another file system, a target opened for appending) it copies nothing and leaves the copy to
-// the stretch holders.
+// A regular file is copied as cp copies it, by copy_file_range(2), each byte once inside the
+// kernel: 4 GiB took 1.8-2.2 s here, where splicing it through a pipe took 1.9-7.8 s. It goes into
+// space set aside for the whole source (1 GiB then took 0.35-0.39 s against 0.43-0.46 s). As the
+// kernel reads and writes in one call, the control is asked about every block of a stretch before
+// the stretch is copied, and a block it stops at is neither read nor written. Between files the
+// kernel will not copy (another file system, a target opened for appending) it copies nothing and
+// leaves the copy to the stretch holders.
 KernelCopy copyRegularFile(int source, int target, CopyControl& control, const std::function<void(std::uint64_t)>& copied) {
-    // A call for no bytes tells whether the kernel copies between these two at all.
     const std::int64_t sourceSize = SizeOf(source);
+    // A call for no bytes tells whether the kernel copies between these two at all.
     if (sourceSize <= 0 || ::copy_file_range(source, nullptr, target, nullptr, 0, 0) != 0) return {};
     SpaceReservation reserved(target, static_cast<std::uint64_t>(sourceSize));
     std::uint64_t done = 0;
