@@ -4,6 +4,7 @@
 // bytes and can see the progress dialog while it is open. The second is a recording cut off
 // before its index was written, alone in its folder: the real repair tool rebuilds the index with
 // a healthy recording from the same camera, which the wizard asks for.
+#include "FifoFeeder.h"
 #include "Fixtures.h"
 #include "TempDir.h"
 #include "WizardProcess.h"
@@ -13,7 +14,6 @@
 #include "ProcessRun.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,21 +31,7 @@ bool feedFifo(const std::filesystem::path& fifo, const std::string& bytes) {
     if (!testsupport::waitUntil([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, kWindowWait))
         return false;
     ::fcntl(fd, F_SETFL, 0);
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &previous);  // a closed reader must not end the test program
-    bool fed = true;
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EPIPE) break;
-        if (n <= 0) {
-            fed = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    ::sigaction(SIGPIPE, &previous, nullptr);
+    const bool fed = testsupport::writeToReader(fd, bytes);
     ::close(fd);
     return fed;
 }

@@ -10,6 +10,11 @@
 
 namespace testsupport {
 
+// Writes `bytes` into a pipe or FIFO; false when a write fails. A reader that has closed its end
+// ends the writing quietly (true): the SIGPIPE that would end the test program is held back on
+// the calling thread and discarded.
+bool writeToReader(int fd, const std::string& bytes);
+
 class FifoFeeder {
 public:
     FifoFeeder(std::filesystem::path fifo, std::string before, std::string after);
