@@ -11,6 +11,8 @@ bool runFfmpeg(const std::vector<std::string>& args) {
     launch.executable = "/usr/bin/ffmpeg";
     launch.argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    // Encoders on one thread, before the output name: a fixture is the same on every core count.
+    if (!args.empty()) launch.argv.insert(launch.argv.end() - 1, {"-threads", "1"});
     const ProcessResult r = runProcess(launch);
     EXPECT_EQ(r.exitCode, 0) << "ffmpeg failed: " << r.err;
     return r.exitCode == 0;
