@@ -1,4 +1,4 @@
-// Class a of the repair: recordings whose index (moov) was never written, rebuilt from the data
+// Recordings without index (the moov box was never written): the index rebuilt from the data
 // with a healthy recording of the same settings, checked against the original they were cut from.
 #include "IndexRebuild.h"
 #include "MediaProbe.h"
