@@ -39,7 +39,9 @@ std::int64_t commonestStep(AVStream& stream) {
     return best;
 }
 
-ReferenceStream describe(AVStream& stream) {
+}  // namespace
+
+ReferenceStream ReferenceRecording::describe(AVStream& stream) {
     ReferenceStream described;
     described.parameters.reset(avcodec_parameters_alloc());
     if (!described.parameters || avcodec_parameters_copy(described.parameters.get(), stream.codecpar) < 0) {
@@ -61,6 +63,8 @@ ReferenceStream describe(AVStream& stream) {
     }
     return described;
 }
+
+namespace {
 
 // Sample sizes and the longest run of each stream's samples, from the index the demuxer read.
 // Streams without a description are the others: their run sizes are gathered in `otherRuns`.

@@ -34,10 +34,16 @@ struct ReferenceStream {
 
 enum class AudioKind { None, Aac, Pcm, Other };
 
+// The scanner and the writer take any of these: the healthy recording itself, or a model made
+// another way (the damaged file's own sample descriptions, parameter sets in its data), which
+// derives from this class and fills in the same parts.
 class ReferenceRecording {
 public:
     // Throws Unrecoverable naming the file when it cannot serve as a reference.
     explicit ReferenceRecording(const std::filesystem::path& path);
+    virtual ~ReferenceRecording() = default;
+    ReferenceRecording(const ReferenceRecording&) = delete;
+    ReferenceRecording& operator=(const ReferenceRecording&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     const std::string& majorBrand() const { return majorBrand_; }
@@ -55,7 +61,12 @@ public:
     // A fresh syntax reader with the reference's parameter sets, and the NAL length-field size.
     std::unique_ptr<NalSyntax> makeSyntax(int& nalLengthSize) const;
 
-private:
+protected:
+    ReferenceRecording() = default;
+    // The codec set-up, time base, side data and language of `stream`; with the sample steps and
+    // first times its index holds (none for a stream without samples).
+    static ReferenceStream describe(AVStream& stream);
+
     std::filesystem::path path_;
     std::string majorBrand_;
     VideoCodec videoCodec_ = VideoCodec::H264;
