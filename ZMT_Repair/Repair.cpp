@@ -30,7 +30,7 @@ RepairReport RepairFile(const RepairRequest& request, const RepairContext& conte
         throw RepairIoError("The output " + request.output.string() + " is the reference recording; choose another file.");
 
     TempOutput temp(request.output);
-    RepairReport report = RepairInto(request.input, request.reference, temp.path(), context);
+    RepairReport report = RepairInto(request.input, request.reference, request.original, temp.path(), context);
     temp.commit();
     return report;
 }

@@ -9,6 +9,7 @@ namespace zmtr {
 struct RepairRequest {
     std::filesystem::path input;
     std::optional<std::filesystem::path> reference;  // a healthy recording of the same device
+    std::filesystem::path original;  // input is a copy of it, and a reference is looked for beside it; empty: none
     std::filesystem::path output;
 };
 

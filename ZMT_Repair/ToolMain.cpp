@@ -13,7 +13,7 @@
 namespace zmtr {
 namespace {
 
-constexpr const char* kUsage = "usage: ZMTR [--reference HEALTHY] [--progress] INPUT OUTPUT";
+constexpr const char* kUsage = "usage: ZMTR [--reference HEALTHY] [--copy-of ORIGINAL] [--progress] INPUT OUTPUT";
 
 struct Arguments {
     RepairRequest request;
@@ -34,6 +34,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
             arguments.progress = true;
         } else if (argument == "--reference" && i + 1 < argc && !arguments.request.reference) {
             arguments.request.reference = argv[++i];
+        } else if (argument == "--copy-of" && i + 1 < argc && arguments.request.original.empty() && argv[i + 1][0] != '\0') {
+            arguments.request.original = argv[++i];
         } else {
             return std::nullopt;
         }

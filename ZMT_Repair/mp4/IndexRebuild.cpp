@@ -66,16 +66,18 @@ bool LacksIndex(const std::filesystem::path& input) {
     return readFileType(file) && !hasUsableMovie(file, topLevelBoxes(file));
 }
 
-std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input) {
+std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original) {
     InputFile file(input);
     const auto type = readFileType(file);
     const auto data = findMediaData(file);
     if (!type || !data) return std::nullopt;
     std::error_code error;
     std::vector<std::filesystem::path> candidates;
-    const std::filesystem::path folder = input.has_parent_path() ? input.parent_path() : ".";
+    const std::filesystem::path& beside = original.empty() ? input : original;
+    const std::filesystem::path folder = beside.has_parent_path() ? beside.parent_path() : ".";
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && !std::filesystem::equivalent(entry.path(), input, error)) {
+        if (entry.is_regular_file(error) && !std::filesystem::equivalent(entry.path(), input, error) &&
+            !std::filesystem::equivalent(entry.path(), beside, error)) {
             candidates.push_back(entry.path());
         }
     }

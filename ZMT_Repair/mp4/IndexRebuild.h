@@ -11,8 +11,9 @@ namespace zmtr::mp4 {
 // True when the file starts like an ISO BMFF file (ftyp …) but has no usable moov.
 bool LacksIndex(const std::filesystem::path& input);
 
-// A healthy file of the same kind (brand and codecs) in input's folder, if any.
-std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input);
+// A healthy file of the same kind (brand and codecs) as input, if any, in the folder of
+// `original` (the file input was copied from; empty when input is the original), never either of them.
+std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original = {});
 
 // Writes `output` (a complete file); throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,

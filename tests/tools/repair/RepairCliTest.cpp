@@ -23,11 +23,12 @@ TEST(RepairCli, WrongArgumentsEndWithTheUsageAndStatus2) {
         {}, {(dir / "a.mp4").string()}, {"--progress", (dir / "a.mp4").string()},
         {(dir / "a.mp4").string(), (dir / "b.mp4").string(), (dir / "c.mp4").string()},
         {"--fast", (dir / "a.mp4").string(), (dir / "b.mp4").string()},
-        {"--reference", (dir / "a.mp4").string(), (dir / "b.mp4").string()}};
+        {"--reference", (dir / "a.mp4").string(), (dir / "b.mp4").string()},
+        {"--copy-of", "", (dir / "a.mp4").string(), (dir / "b.mp4").string()}};
     for (const auto& arguments : wrong) {
         const testsupport::ProcessResult r = repairtest::runRepair(arguments);
         EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(arguments);
-        EXPECT_EQ(r.err.rfind("usage: ZMTR [--reference HEALTHY] [--progress] INPUT OUTPUT", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("usage: ZMTR [--reference HEALTHY] [--copy-of ORIGINAL] [--progress] INPUT OUTPUT", 0), 0u) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "b.mp4"));
 }
@@ -94,7 +95,7 @@ fs::path interruptedRecording(const fs::path& healthy, const fs::path& folder) {
     return folder / "interrupted.mp4";
 }
 
-TEST(RepairCli, ANoIndexRecordingIsRebuiltWithAReferenceGivenOrBesideIt) {
+TEST(RepairCli, ANoIndexRecordingIsRebuiltWithAReferenceGivenOrBesideItOrBesideTheFileItIsACopyOf) {
     TempDir dir;
     const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir / "camera");
     ASSERT_FALSE(HasFailure());
@@ -110,7 +111,9 @@ TEST(RepairCli, ANoIndexRecordingIsRebuiltWithAReferenceGivenOrBesideIt) {
 
     const std::vector<std::vector<std::string>> rebuilds = {
         {"--reference", healthy.string(), alone.string(), (dir / "given.mp4").string()},
-        {beside.string(), (dir / "found.mp4").string()}};
+        {beside.string(), (dir / "found.mp4").string()},
+        // A copy far from its camera's other recordings, as the wizard's working copy is.
+        {"--copy-of", beside.string(), alone.string(), (dir / "copied.mp4").string()}};
     for (const auto& arguments : rebuilds) {
         const testsupport::ProcessResult r = repairtest::runRepair(arguments);
         ASSERT_EQ(r.exitCode, 0) << r.err;
