@@ -2,6 +2,10 @@
 
 #include <QProcess>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -34,6 +38,10 @@ ProgramEnd RunProgram(const QString& executable, const QStringList& arguments,
     process.setProgram(executable);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+#ifndef _WIN32
+    // Set between fork and exec, so that not one file of the program's is ever open to others.
+    process.setChildProcessModifier([] { ::umask(077); });
+#endif
     process.start(QIODevice::ReadOnly);
     ProgramEnd end;
     if (!process.waitForStarted(-1)) return end;

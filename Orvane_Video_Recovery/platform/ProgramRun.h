@@ -15,7 +15,8 @@ struct ProgramEnd {
 };
 
 // Runs `executable` with `arguments` after its own name (an argument vector, no shell), with an
-// empty standard input, and returns once it has ended. Each line it writes to standard output is
+// empty standard input and the umask 077 (the files it makes are its user's only: the programs
+// run this way write copies of private videos), and returns once it has ended. Each line it writes to standard output is
 // handed to `onLine` as it comes, without the line end. `stopRequested` is asked every 50 ms;
 // when it says yes the program is asked to end (SIGTERM) and killed if it is still there 250 ms
 // later.

@@ -128,6 +128,8 @@ void COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
         return;
     }
     job.ReportProgress(kCopyEndPosition);
+    // The tool reads the copy, which is read already and stays when the source's card or share
+    // goes away; it is removed as soon as the tool is done with it.
     if (!MendSource(folder, job)) return;
     m_bRepairResult = 1;
 }
@@ -150,7 +152,8 @@ QString COrvane_Video_RecoveryApp::AskForReferenceRecording() {
 bool COrvane_Video_RecoveryApp::MendSource(const QString& folder, JobControl& job) {
     RepairToolRequest request;
     request.tool = GetToolPath(ToolFileName(QStringLiteral("ZMTR")));
-    request.source = m_strSourcePath;
+    request.source = m_strTempFilePath;
+    request.original = m_strSourcePath;
     request.output = folder + NewGuidString() + QLatin1Char('.') + m_strSourceExt;
     // The bar never falls, also when the tool runs again with a reference.
     int shown = kCopyEndPosition;
@@ -164,13 +167,17 @@ bool COrvane_Video_RecoveryApp::MendSource(const QString& folder, JobControl& jo
     for (;;) {
         // The tool is ended on Stop within a fraction of a second, so the dialog waits for it.
         const RepairToolOutcome outcome = RunRepairTool(request, progress, [&job] { return job.StopRequested(); });
+        const bool asksForReference = request.reference.isEmpty() && NeedsReferenceRecording(outcome);
+        // Only a run with a reference still needs the copy; the program's folder holds no more
+        // than the one copy and the mended file at any time.
+        if (!asksForReference) platform::DeleteFile(request.source);
         // The tool leaves no output when it fails or is ended; none may linger all the same.
         if (outcome.kind != RepairToolOutcome::Kind::Written) platform::DeleteFile(request.output);
         switch (outcome.kind) {
         case RepairToolOutcome::Kind::Stopped:
             return false;
         case RepairToolOutcome::Kind::Unrecoverable:
-            if (request.reference.isEmpty() && NeedsReferenceRecording(outcome)) {
+            if (asksForReference) {
                 request.reference = AskForReferenceRecording();
                 if (!request.reference.isEmpty()) continue;
                 return false;

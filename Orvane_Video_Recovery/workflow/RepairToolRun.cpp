@@ -33,6 +33,7 @@ RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::fun
                                 const std::function<bool()>& stopRequested) {
     QStringList arguments;
     if (!request.reference.isEmpty()) arguments << QStringLiteral("--reference") << request.reference;
+    if (!request.original.isEmpty()) arguments << QStringLiteral("--copy-of") << request.original;
     // After "--" a path that starts like an option is still a path.
     arguments << QStringLiteral("--progress") << QStringLiteral("--") << request.source << request.output;
 
@@ -53,7 +54,9 @@ RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::fun
     using Kind = platform::ProgramEnd::Kind;
     if (end.kind == Kind::Stopped) return {RepairToolOutcome::Kind::Stopped, std::nullopt, QString()};
     if (end.kind == Kind::NotStarted) return failed(request.tool + kNotStartedText);
-    const QString reason = reasonIn(end.standardError);
+    QString reason = reasonIn(end.standardError);
+    // The user knows the video by its own name, not by the working copy's.
+    if (!request.original.isEmpty()) reason.replace(request.source, request.original);
     if (end.kind == Kind::Exited && end.exitCode == kExitWritten) {
         std::optional<RepairReport> report = ParseRepairReport(lastLine);
         if (!report) return failed(request.tool + kUnreadableResultText);

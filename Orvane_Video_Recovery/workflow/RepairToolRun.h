@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 
-// One run of the repair tool ZMTR on a source video.
+// One run of the repair tool ZMTR on the working copy of a source video.
 struct RepairToolRequest {
     QString tool;       // the tool's full path
-    QString source;     // never written by the tool
+    QString source;     // what the tool reads (the working copy); never written by it
+    QString original;   // the user's video the source is a copy of: a reference is looked for
+                        // beside it, and the tool's reasons name it; empty when the source is it
     QString reference;  // a healthy recording from the same camera; empty for none
     QString output;     // appears only when the tool has written it whole
 };

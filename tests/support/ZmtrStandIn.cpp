@@ -2,9 +2,10 @@
 // NUL byte) to "<ZMTR_STANDIN_RECORD>.<n>", n counting the runs from 1, and then follows section
 // n of the script named by ZMTR_STANDIN_SCRIPT (sections end with a line "next"), one directive
 // a line:
-//   out TEXT        TEXT and a line end on standard output
+//   out TEXT        TEXT and a line end on standard output (@INPUT@ in it stands for the input)
 //   err TEXT        the same on standard error
 //   output BYTES    BYTES into the output file (the last argument)
+//   copy-input      the input file's bytes (the last argument but one) into the output file
 //   block           waits for SIGTERM; then writes "<record>.<n>.terminated" and ends by it
 //   ignore-term     SIGTERM does nothing from here on (only a kill ends a block)
 //   exit N          ends with status N
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,17 @@ extern "C" void onTerm(int) { terminated = 1; }
 bool exists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string withInput(std::string text, const std::string& input) {
+    const std::string mark = "@INPUT@";
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), input);
+    return text;
 }
 
 bool writeWhole(const std::string& path, const std::string& bytes) {
@@ -81,7 +94,8 @@ int main(int argc, char** argv) {
 
     for (const std::string& line : section(std::getenv("ZMTR_STANDIN_SCRIPT"), run)) {
         const std::string directive = line.substr(0, line.find(' '));
-        const std::string rest = line.size() > directive.size() ? line.substr(directive.size() + 1) : std::string();
+        const std::string rest =
+            withInput(line.size() > directive.size() ? line.substr(directive.size() + 1) : std::string(), argv[argc - 2]);
         if (directive == "out") {
             std::printf("%s\n", rest.c_str());
             std::fflush(stdout);
@@ -89,6 +103,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", rest.c_str());
         } else if (directive == "output") {
             if (!writeWhole(argv[argc - 1], rest)) return 97;
+        } else if (directive == "copy-input") {
+            if (!writeWhole(argv[argc - 1], readWhole(argv[argc - 2]))) return 97;
         } else if (directive == "ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
         } else if (directive == "block") {

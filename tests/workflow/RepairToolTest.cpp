@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,11 +70,11 @@ TEST_F(RepairToolTest, AMendedVideoIsKeptInTheWorkingFolderWithItsSummaryAndTheT
     EXPECT_EQ(MendedBytes(), QStringLiteral("MENDED"));
     EXPECT_EQ(m_app->VideoToSave(), m_app->m_strMendedFilePath);
 
-    // The tool got the source and a new working name, by an argument vector.
+    // The tool got the working copy, the source it copies and a new working name, by an argument vector.
     const auto runs = RepairToolRuns();
     ASSERT_EQ(runs.size(), 1u);
-    const std::vector<std::string> expected{"--progress", "--", m_app->m_strSourcePath.toStdString(),
-                                            m_app->m_strMendedFilePath.toStdString()};
+    const std::vector<std::string> expected{"--copy-of", m_app->m_strSourcePath.toStdString(), "--progress", "--",
+                                            m_app->m_strTempFilePath.toStdString(), m_app->m_strMendedFilePath.toStdString()};
     EXPECT_EQ(std::vector<std::string>(runs[0].begin() + 1, runs[0].end()), expected);
     EXPECT_TRUE(m_app->m_strMendedFilePath.startsWith(ProgramFolder() + QStringLiteral("/{")));
     EXPECT_TRUE(m_app->m_strMendedFilePath.endsWith(QStringLiteral("}.mp4")));
@@ -89,6 +90,63 @@ TEST_F(RepairToolTest, ASoundVideoIsSavedFromTheSourceAndTheToolsCopyIsDeleted) 
     EXPECT_TRUE(m_app->m_strMendedFilePath.isEmpty());
     EXPECT_EQ(m_app->VideoToSave(), m_app->m_strSourcePath);
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
+}
+
+TEST_F(RepairToolTest, TheToolReadsTheWorkingCopyWhichGoesOnceTheToolIsDoneAndItsReasonsNameTheSource) {
+    struct Case {
+        const char* what;
+        std::string script;
+        QString notice;  // "<source>" stands for the source's path; empty: none
+    };
+    const Case cases[] = {
+        {"mended", std::string("copy-input\nout ") + kIndexRewritten + "\n", QString()},
+        {"failed", "err ZMTR: @INPUT@: Input/output error\nexit 2\n", QStringLiteral("ZMTR: <source>: Input/output error")},
+        {"nothing recoverable", "err Nothing playable could be recovered from @INPUT@.\nexit 1\n",
+         QStringLiteral("Nothing playable could be recovered from <source>.")},
+    };
+    // The notice, and what the program's folder holds while it is shown.
+    QString notice;
+    QStringList filesAtNotice;
+    platform::SetMessageBoxResponder([&](const QString& text, unsigned) {
+        notice = text;
+        filesAtNotice = FilesLeftInProgramFolder();
+        return platform::IDOK;
+    });
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        RepairToolScript(test.script);
+        notice.clear();
+        filesAtNotice.clear();
+        Repair();
+        const auto runs = RepairToolRuns();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0][runs[0].size() - 2], m_app->m_strTempFilePath.toStdString());
+        if (test.notice.isEmpty()) {
+            EXPECT_TRUE(OnSavePage());
+            EXPECT_EQ(MendedBytes(), QStringLiteral("damaged bytes"));  // the copy had every byte of the source
+            EXPECT_EQ(FilesLeftInProgramFolder(), QStringList{QFileInfo(m_app->m_strMendedFilePath).fileName()});
+            PressBack();
+        } else {
+            EXPECT_EQ(notice, QString(test.notice).replace(QStringLiteral("<source>"), m_app->m_strSourcePath));
+            EXPECT_TRUE(filesAtNotice.isEmpty()) << filesAtNotice.join(' ').toStdString();
+        }
+        EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
+    }
+    platform::SetMessageBoxResponder({});
+}
+
+TEST_F(RepairToolTest, TheMendedFileIsTheOwnersOnlyWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{0}}) {
+        SCOPED_TRACE(mask);
+        RepairToolScript(std::string("output MENDED\nout ") + kIndexRewritten + "\n");
+        const mode_t previousMask = ::umask(mask);
+        Repair();
+        ::umask(previousMask);
+        struct stat status {};
+        ASSERT_EQ(::stat(m_app->m_strMendedFilePath.toLocal8Bit().constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        PressBack();
+    }
 }
 
 struct FailureCase {
@@ -182,8 +240,9 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
         const auto runs = RepairToolRuns();
         ASSERT_EQ(runs.size(), test.reference ? 2u : 1u);
         if (test.reference) {
-            const std::vector<std::string> expected{"--reference", test.reference->toStdString(), "--progress", "--",
-                                                    m_app->m_strSourcePath.toStdString(), runs[0].back()};
+            const std::vector<std::string> expected{"--reference", test.reference->toStdString(), "--copy-of",
+                                                    m_app->m_strSourcePath.toStdString(), "--progress", "--",
+                                                    m_app->m_strTempFilePath.toStdString(), runs[0].back()};
             EXPECT_EQ(std::vector<std::string>(runs[1].begin() + 1, runs[1].end()), expected);
         }
         EXPECT_EQ(OnSavePage(), test.onSavePage);
