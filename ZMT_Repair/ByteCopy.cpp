@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 4 << 20;
 
-[[noreturn]] void fail(const std::filesystem::path& path, int error) {
+[[noreturn]] void failReading(const std::filesystem::path& path, int error) {
     throw RepairIoError(path.string() + ": " + std::strerror(error));
 }
 
@@ -41,50 +41,48 @@ struct Descriptor {
 
 // The kernel copies without the bytes passing through the tool (or shares the blocks, where
 // the file system can). False, with nothing written, when it cannot copy between these two files.
-bool copyInKernel(const std::filesystem::path& from, const std::filesystem::path& to, Progress& progress) {
+bool copyInKernel(const std::filesystem::path& from, TempOutput& to, Progress& progress) {
     const Descriptor source{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (source.fd < 0) fail(from, errno);
-    Descriptor target{::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
-    if (target.fd < 0) fail(to, errno);
-    bool first = true;
+    if (source.fd < 0) failReading(from, errno);
+    loff_t read = 0, written = 0;
     for (;;) {
         progress.context.throwIfStopped();
-        const ssize_t copied = ::copy_file_range(source.fd, nullptr, target.fd, nullptr, kBlockBytes, 0);
-        if (copied < 0 && first && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) return false;
-        if (copied < 0) fail(to, errno);
+        const ssize_t copied = ::copy_file_range(source.fd, &read, to.descriptor(), &written, kBlockBytes, 0);
+        if (copied < 0 && errno == EINTR) continue;  // a stop signal: seen at the top
+        if (copied < 0 && written == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) return false;
+        if (copied < 0) to.failWithError(errno);
         if (copied == 0) break;
-        first = false;
+        to.wroteUpTo(static_cast<std::uint64_t>(written));
         progress.add(static_cast<std::size_t>(copied));
     }
-    const int fd = target.fd;
-    target.fd = -1;
-    if (::close(fd) != 0) fail(to, errno);
     return true;
 }
 #endif
 
-void copyThroughMemory(const std::filesystem::path& from, const std::filesystem::path& to, Progress& progress) {
+void copyThroughMemory(const std::filesystem::path& from, TempOutput& to, Progress& progress) {
     const common::FilePtr source = common::openFile(from.string().c_str(), "rb");
-    if (!source) fail(from, errno);
-    common::FilePtr target = common::openFile(to.string().c_str(), "wb");
-    if (!target) fail(to, errno);
+    if (!source) failReading(from, errno);
     std::vector<char> block(kBlockBytes);
+    std::uint64_t written = 0;
     for (;;) {
         progress.context.throwIfStopped();
         const std::size_t got = std::fread(block.data(), 1, block.size(), source.get());
-        if (got > 0 && std::fwrite(block.data(), 1, got, target.get()) != got) fail(to, errno);
+        if (got > 0) {
+            if (const int error = to.writeAt(written, block.data(), got)) to.failWithError(error);
+            written += got;
+        }
         if (got < block.size()) break;
         progress.add(got);
     }
-    if (std::ferror(source.get())) fail(from, errno);
-    if (std::fclose(target.release()) != 0) fail(to, errno);
+    if (std::ferror(source.get())) failReading(from, errno);
 }
 
 }  // namespace
 
-void CopyBytes(const std::filesystem::path& from, const std::filesystem::path& to, const RepairContext& context) {
+void CopyBytes(const std::filesystem::path& from, TempOutput& to, const RepairContext& context) {
     std::error_code sizeError;
     Progress progress{context, static_cast<double>(std::filesystem::file_size(from, sizeError))};
+    to.empty();
 #ifdef __linux__
     if (!copyInKernel(from, to, progress)) copyThroughMemory(from, to, progress);
 #else

@@ -17,8 +17,7 @@ RepairContext shareOf(const RepairContext& whole, double from, double to) {
 // An MP4/MOV without index needs a healthy recording of the same device to be rebuilt: the
 // one given, else one found beside the original. The wizard recognises the reason by "No index:".
 RepairReport rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
-                          const std::filesystem::path& original, const std::filesystem::path& output,
-                          const RepairContext& context) {
+                          const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original);
     if (!healthy)
         throw Unrecoverable(
@@ -32,7 +31,7 @@ bool somethingPlayable(const RemuxResult& remux) { return remux.packetsKept > 0;
 }  // namespace
 
 RepairReport RepairInto(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
-                        const std::filesystem::path& original, const std::filesystem::path& output, const RepairContext& context) {
+                        const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     std::error_code sizeError;
     if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
         throw Unrecoverable("The file is empty: there is nothing in it to recover.");

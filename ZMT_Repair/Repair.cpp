@@ -6,11 +6,13 @@
 namespace zmtr {
 namespace {
 
-void requireReadableFile(const std::filesystem::path& path) {
+// The file's permission bits; throws when it is not a regular file that can be looked at.
+unsigned readableFilePermissions(const std::filesystem::path& path) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (error) throw RepairIoError(path.string() + ": " + error.message());
     if (!std::filesystem::is_regular_file(status)) throw RepairIoError(path.string() + ": not a regular file");
+    return static_cast<unsigned>(status.permissions() & std::filesystem::perms::all);
 }
 
 // Also through links and other spellings of the path: same device, same file number.
@@ -22,16 +24,17 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 RepairReport RepairFile(const RepairRequest& request, const RepairContext& context) {
-    requireReadableFile(request.input);
-    if (request.reference) requireReadableFile(*request.reference);
+    const unsigned permissions = readableFilePermissions(request.input);
+    if (request.reference) readableFilePermissions(*request.reference);
     if (sameFile(request.input, request.output))
         throw RepairIoError("The output " + request.output.string() + " is the input itself; choose another file.");
     if (request.reference && sameFile(*request.reference, request.output))
         throw RepairIoError("The output " + request.output.string() + " is the reference recording; choose another file.");
 
-    TempOutput temp(request.output);
-    RepairReport report = RepairInto(request.input, request.reference, request.original, temp.path(), context);
-    temp.commit();
+    // The input's permission bits, less the umask: a private recording stays private.
+    TempOutput temp(request.output, permissions);
+    RepairReport report = RepairInto(request.input, request.reference, request.original, temp, context);
+    temp.commit(context);
     return report;
 }
 

@@ -1,45 +1,73 @@
 #include "TempOutput.h"
 
-#include "RepairTypes.h"
-
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
-#include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
-#include <fcntl.h>
+#include <algorithm>
 #include <io.h>
+#include <share.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace zmtr {
 namespace {
 
-std::string describe(const std::filesystem::path& path, int error) {
-    return path.string() + ": " + std::strerror(error);
-}
-
 #ifdef _WIN32
-bool flushToDisk(const std::filesystem::path& file) {
-    const int fd = _wopen(file.c_str(), _O_RDWR | _O_BINARY);
-    if (fd < 0) return false;
-    const bool ok = _commit(fd) == 0;
-    return _close(fd) == 0 && ok;
+int createNew(const std::filesystem::path& path, unsigned permissions) {
+    int fd = -1;
+    const int mode = (permissions & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
+    _wsopen_s(&fd, path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYWR, mode);
+    return fd;
 }
-void flushFolder(const std::filesystem::path&) {}  // NTFS journals the rename itself
+std::int64_t writeSome(int fd, std::uint64_t offset, const void* bytes, std::size_t size) {
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
+    return _write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
+}
+std::int64_t readSome(int fd, std::uint64_t offset, void* bytes, std::size_t size) {
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
+    return _read(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
+}
+std::int64_t sizeOf(int fd) {
+    struct _stati64 status {};
+    return _fstati64(fd, &status) == 0 ? status.st_size : -errno;
+}
+int syncToDisk(int fd) { return _commit(fd); }
+int truncateToZero(int fd) { return _chsize_s(fd, 0) == 0 ? 0 : -1; }
+bool stillOurs(const std::filesystem::path&, int) { return true; }  // the share mode keeps others out
+void closeDescriptor(int fd) { _close(fd); }
+void syncFolder(const std::filesystem::path&) {}  // NTFS journals the rename itself
 #else
-bool flushToDisk(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+int createNew(const std::filesystem::path& path, unsigned permissions) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(permissions));
 }
+std::int64_t writeSome(int fd, std::uint64_t offset, const void* bytes, std::size_t size) {
+    return ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+}
+std::int64_t readSome(int fd, std::uint64_t offset, void* bytes, std::size_t size) {
+    return ::pread(fd, bytes, size, static_cast<off_t>(offset));
+}
+std::int64_t sizeOf(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_size : -errno;
+}
+int syncToDisk(int fd) { return ::fsync(fd); }
+int truncateToZero(int fd) { return ::ftruncate(fd, 0); }
+// The name still leads to the file this descriptor made: nobody renamed another in its place.
+bool stillOurs(const std::filesystem::path& path, int fd) {
+    struct stat named {}, opened {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+void closeDescriptor(int fd) { ::close(fd); }
 // Makes the rename itself durable; a folder that cannot be synced loses nothing already written.
-void flushFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY);
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -48,35 +76,81 @@ void flushFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-TempOutput::TempOutput(const std::filesystem::path& output) : output_(output) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const auto name = "." + output.filename().string() + ".zmtr-" + std::to_string(random() % 1000000000u);
-        const auto candidate = output.parent_path() / name;
-        // "x": created here, never an existing file (or a link someone planted).
-        if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
-            std::fclose(file);
+NameSource RandomNames() {
+    auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+    return [engine] { return (*engine)(); };
+}
+
+TempOutput::TempOutput(std::filesystem::path output, unsigned permissions, const NameSource& names)
+    : output_(std::move(output)) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const auto name = "." + output_.filename().string() + ".zmtr-" + std::to_string(names() % 1000000000u);
+        const auto candidate = output_.parent_path() / name;
+        // Exclusive: a name that exists, a link someone planted there included, is passed over.
+        fd_ = createNew(candidate, permissions & 0777);
+        if (fd_ >= 0) {
             temp_ = candidate;
+            pacing_ = WritePacing(fd_);
             return;
         }
-        if (errno != EEXIST) throw RepairIoError("Cannot write the output: " + describe(candidate, errno));
+        if (errno != EEXIST) failWithError(errno);
     }
-    throw RepairIoError("Cannot make a temporary file beside " + output.string());
+    fail("every temporary name beside it is taken");
 }
 
 TempOutput::~TempOutput() {
+    if (fd_ >= 0) closeDescriptor(fd_);
     if (committed_) return;
     std::error_code ignored;  // nothing to tell: the repair already failed or was stopped
     std::filesystem::remove(temp_, ignored);
 }
 
-void TempOutput::commit() {
-    if (!flushToDisk(temp_)) throw RepairIoError("Cannot write the output: " + describe(temp_, errno));
+int TempOutput::writeAt(std::uint64_t offset, const void* bytes, std::size_t size) {
+    const auto* next = static_cast<const char*>(bytes);
+    const std::uint64_t end = offset + size;
+    while (offset < end) {
+        const std::int64_t written = writeSome(fd_, offset, next, static_cast<std::size_t>(end - offset));
+        if (written < 0 && errno == EINTR) continue;  // a stop is seen by the caller, between writes
+        if (written < 0) return errno;
+        if (written == 0) return ENOSPC;
+        offset += static_cast<std::uint64_t>(written);
+        next += written;
+    }
+    pacing_.wrote(end);
+    return 0;
+}
+
+std::int64_t TempOutput::readAt(std::uint64_t offset, void* bytes, std::size_t size) {
+    for (;;) {
+        const std::int64_t got = readSome(fd_, offset, bytes, size);
+        if (got >= 0) return got;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+std::int64_t TempOutput::size() const { return sizeOf(fd_); }
+
+void TempOutput::empty() {
+    if (truncateToZero(fd_) != 0) failWithError(errno);
+    pacing_.restart();
+}
+
+void TempOutput::fail(const std::string& reason) const {
+    throw RepairIoError("Cannot write " + output_.string() + ": " + reason);
+}
+
+void TempOutput::failWithError(int error) const { fail(std::strerror(error)); }
+
+void TempOutput::commit(const RepairContext& context) {
+    context.throwIfStopped();
+    if (syncToDisk(fd_) != 0) failWithError(errno);
+    context.throwIfStopped();
+    if (!stillOurs(temp_, fd_)) fail("another program replaced the file being written");
     std::error_code error;
     std::filesystem::rename(temp_, output_, error);
-    if (error) throw RepairIoError("Cannot write " + output_.string() + ": " + error.message());
+    if (error) fail(error.message());
     committed_ = true;
-    flushFolder(output_.parent_path());
+    syncFolder(output_.parent_path());
 }
 
 }  // namespace zmtr

@@ -3,6 +3,7 @@
 #include "ContainerChecks.h"
 #include "FfmpegHandles.h"
 #include "LogWatch.h"
+#include "MuxerOutput.h"
 #include "OutputFormat.h"
 #include "PacketCheck.h"
 
@@ -42,11 +43,9 @@ int openOnlyTheInput(AVFormatContext* format, AVIOContext** pb, const char* url,
     return avio_open2(pb, url, flags, &format->interrupt_callback, options);
 }
 
+// The context's output belongs to the MuxerOutput it writes through.
 struct OutputContextDeleter {
-    void operator()(AVFormatContext* context) const {
-        if (context->pb) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
+    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
 };
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
 
@@ -92,15 +91,14 @@ struct ReservedIndexTooSmall {};
 
 class Remuxer {
 public:
-    Remuxer(const std::filesystem::path& input, const std::filesystem::path& output, const RepairContext& context,
-            IndexPlacement placement)
-        : inputPath_(input), outputPath_(output), context_(context), placement_(placement), interrupt_{&context} {}
+    Remuxer(const std::filesystem::path& input, TempOutput& output, const RepairContext& context, IndexPlacement placement)
+        : inputPath_(input), output_(output), context_(context), placement_(placement), interrupt_{&context} {}
 
     RemuxResult run();
 
 private:
     const std::filesystem::path& inputPath_;
-    const std::filesystem::path& outputPath_;
+    TempOutput& output_;
     const RepairContext& context_;
     IndexPlacement placement_;
     bool reservedIndex_ = false;
@@ -108,6 +106,7 @@ private:
     std::string inputUrl_ = fileUrl(inputPath_);
     std::int64_t fileSize_ = 0;
     media::FormatContextPtr in_;
+    std::optional<MuxerOutput> written_;  // before out_, which writes through it
     OutputContextPtr out_;
     std::vector<StreamState> streams_;
     RemuxResult result_;
@@ -187,8 +186,8 @@ void Remuxer::openOutput(LogWatch& log) {
     }
     result_.report.container = choice.format->name;
     AVFormatContext* made = nullptr;
-    const std::string outputUrl = fileUrl(outputPath_);
-    if (avformat_alloc_output_context2(&made, choice.format, nullptr, outputUrl.c_str()) < 0 || !made)
+    written_.emplace(output_, context_);
+    if (avformat_alloc_output_context2(&made, choice.format, nullptr, written_->url().c_str()) < 0 || !made)
         throw RepairIoError("Out of memory");
     OutputContextPtr out(made);
     log.ignore(made);
@@ -207,10 +206,7 @@ void Remuxer::openOutput(LogWatch& log) {
     }
     av_dict_copy(&out->metadata, in_->metadata, 0);
     copyChapters(*in_, *out);
-    const AVIOInterruptCB interrupt{&Interrupt::check, &interrupt_};
-    const int openStatus = avio_open2(&out->pb, outputUrl.c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);
-    context_.throwIfStopped();
-    if (openStatus < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(openStatus));
+    written_->attach(*out);
 
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : choice.options) {
@@ -221,7 +217,7 @@ void Remuxer::openOutput(LogWatch& log) {
     av_dict_free(&options);
     context_.throwIfStopped();
     if (headerStatus < 0) {
-        if (out->pb->error < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(out->pb->error));
+        if (out->pb->error < 0) written_->fail(out->pb->error);
         result_.muxerProblem = "the " + std::string(choice.format->name) + " writer refused the streams (" + errorText(headerStatus) + ")";
         return;
     }
@@ -300,7 +296,7 @@ void Remuxer::write(StreamState& stream, AVPacket& packet) {
     const std::int64_t pts = packet.pts, duration = packet.duration;
     const int status = av_interleaved_write_frame(out_.get(), &packet);
     context_.throwIfStopped();
-    if (out_->pb->error < 0) throw RepairIoError(outputPath_.string() + ": " + errorText(out_->pb->error));
+    if (out_->pb->error < 0) written_->fail(out_->pb->error);
     if (status < 0) {
         ++stream.rejected;
         return;
@@ -318,13 +314,13 @@ void Remuxer::finishOutput() {
     context_.throwIfStopped();
     if (status == AVERROR(EINVAL) && reservedIndex_ && out_->pb->error == 0) throw ReservedIndexTooSmall();
     if (out_->pb->error < 0 || status < 0)
-        throw RepairIoError(outputPath_.string() + ": " + errorText(out_->pb->error < 0 ? out_->pb->error : status));
+        written_->fail(out_->pb->error < 0 ? out_->pb->error : status);
     for (const StreamState& stream : streams_) {
         if (stream.endPts == AV_NOPTS_VALUE || stream.outIndex < 0) continue;
         const double seconds = static_cast<double>(stream.endPts - stream.firstPts) * av_q2d(out_->streams[stream.outIndex]->time_base);
         result_.report.duration = std::max(result_.report.duration, seconds);
     }
-    if (avio_closep(&out_->pb) < 0) throw RepairIoError("Cannot write " + outputPath_.string());
+    if (const int error = written_->finish(); error < 0) written_->fail(error);
     result_.wroteOutput = true;
     reportProgress(100.0);
 }
@@ -357,8 +353,7 @@ void Remuxer::summarise(const LogWatch& log) {
 
 }  // namespace
 
-RemuxResult TolerantRemux(const std::filesystem::path& input, const std::filesystem::path& output,
-                          const RepairContext& context) {
+RemuxResult TolerantRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
     try {
         return Remuxer(input, output, context, IndexPlacement::Reserved).run();
     } catch (const ReservedIndexTooSmall&) {

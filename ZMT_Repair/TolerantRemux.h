@@ -1,5 +1,6 @@
 #pragma once
 #include "RepairTypes.h"
+#include "TempOutput.h"
 
 #include <filesystem>
 #include <string>
@@ -20,7 +21,6 @@ struct RemuxResult {
 // monotonic, reading continued past errors. The findings say what was wrong; with none the
 // input is sound and the caller copies it byte for byte instead. Throws RepairIoError,
 // RepairStopped.
-RemuxResult TolerantRemux(const std::filesystem::path& input, const std::filesystem::path& output,
-                          const RepairContext& context);
+RemuxResult TolerantRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
 
 }  // namespace zmtr

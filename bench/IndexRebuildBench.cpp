@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(argv[1], argv[2], argv[3], {});
+        zmtr::TempOutput output(argv[3], 0644);
+        const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(argv[1], argv[2], output, {});
+        output.commit({});
         std::cout << report.pictures << " of " << report.picturesSeen << " pictures kept\n";
         return 0;
     } catch (const zmtr::Unrecoverable& error) {

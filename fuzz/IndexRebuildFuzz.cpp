@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::writeInput("input.mp4", data, size);
     try {
-        zmtr::mp4::RebuildIndex("input.mp4", reference, "output.mp4", zmtr::RepairContext{});
+        zmtr::TempOutput output("output.mp4", 0644);
+        zmtr::mp4::RebuildIndex("input.mp4", reference, output, zmtr::RepairContext{});
     } catch (const zmtr::Unrecoverable&) {
     } catch (const zmtr::RepairIoError&) {
     }

@@ -102,7 +102,7 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
 }
 
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
-                          const std::filesystem::path& output, const RepairContext& context) {
+                          TempOutput& output, const RepairContext& context) {
     if (reference.empty()) {
         throw Unrecoverable("The index of this recording is missing. A healthy recording from the same camera "
                             "would let it be rebuilt: --reference HEALTHY.");
@@ -130,15 +130,9 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     }
 
     const OutputKind kind = outputKindFor(type->majorBrand);
-    WrittenFile written;
-    try {
-        written = writeRebuiltFile(file, index, recording, kind, output, context,
-                                   [&](double share) { context.progress(kScanShare + share * (100.0 - kScanShare)); });
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);  // never leave half a file behind
-        throw;
-    }
+    const WrittenFile written = writeRebuiltFile(file, index, recording, kind, output, context, [&](double share) {
+        context.progress(kScanShare + share * (100.0 - kScanShare));
+    });
 
     RepairReport report;
     report.verdict = RepairReport::Verdict::Mended;

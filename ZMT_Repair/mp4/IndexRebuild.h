@@ -2,6 +2,7 @@
 // Rebuilding the index of an MP4/MOV/M4V/3GP/3G2 recording whose movie box (moov) was never
 // written or was cut off, from its media data and a healthy recording of the same device.
 #include "../RepairTypes.h"
+#include "../TempOutput.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,8 +16,8 @@ bool LacksIndex(const std::filesystem::path& input);
 // `original` (the file input was copied from; empty when input is the original), never either of them.
 std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original = {});
 
-// Writes `output` (a complete file); throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
+// Writes the complete file into `output`; throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
-                          const std::filesystem::path& output, const RepairContext& context);
+                          TempOutput& output, const RepairContext& context);
 
 }  // namespace zmtr::mp4

@@ -1,31 +1,27 @@
 #include "RebuiltFileWriter.h"
 
 #include "VideoTiming.h"
+#include "../MuxerOutput.h"
 
 #include <algorithm>
 
 namespace zmtr::mp4 {
 namespace {
 
+// The context's output belongs to the MuxerOutput it writes through.
 struct OutputContextDeleter {
-    void operator()(AVFormatContext* context) const {
-        if (context->pb) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
+    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
 };
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
 
-[[noreturn]] void throwWriteError(const std::filesystem::path& output) {
-    throw RepairIoError("Cannot write " + output.string() + ".");
+// The output's own error where a write met one, else the muxer's.
+[[noreturn]] void throwWriteError(const MuxerOutput& output, const AVFormatContext& format, int status) {
+    output.fail(format.pb && format.pb->error < 0 ? format.pb->error : status);
 }
 
-// libavformat asks this between its reads and writes, also while it moves the data behind the
-// index at the end: a stop then needs no more than one block.
-int stopAsked(void* context) { return static_cast<const RepairContext*>(context)->stopRequested() ? 1 : 0; }
-
-AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, const std::filesystem::path& output) {
+AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, const MuxerOutput& output) {
     AVStream* stream = avformat_new_stream(&format, nullptr);
-    if (!stream || avcodec_parameters_copy(stream->codecpar, reference.parameters.get()) < 0) throwWriteError(output);
+    if (!stream || avcodec_parameters_copy(stream->codecpar, reference.parameters.get()) < 0) throwWriteError(output, format, AVERROR(ENOMEM));
     const unsigned int tag = stream->codecpar->codec_tag;
     if (tag != 0 && av_codec_get_id(format.oformat->codec_tag, tag) != stream->codecpar->codec_id) {
         stream->codecpar->codec_tag = 0;  // the muxer picks its own for this codec
@@ -34,7 +30,7 @@ AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, c
     stream->avg_frame_rate = reference.frameRate;
     for (const auto& [type, bytes] : reference.sideData) {
         std::uint8_t* data = av_stream_new_side_data(stream, type, bytes.size());
-        if (!data) throwWriteError(output);
+        if (!data) throwWriteError(output, format, AVERROR(ENOMEM));
         std::copy(bytes.begin(), bytes.end(), data);
     }
     if (!reference.language.empty()) av_dict_set(&stream->metadata, "language", reference.language.c_str(), 0);
@@ -77,11 +73,12 @@ OutputKind outputKindFor(const std::string& majorBrand) {
 }
 
 WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
-                             const OutputKind& kind, const std::filesystem::path& output,
+                             const OutputKind& kind, TempOutput& file,
                              const RepairContext& context, const std::function<void(double)>& progress) {
+    MuxerOutput output(file, context);
     AVFormatContext* allocated = nullptr;
-    if (avformat_alloc_output_context2(&allocated, nullptr, kind.muxer.c_str(), output.string().c_str()) < 0) {
-        throwWriteError(output);
+    if (const int made = avformat_alloc_output_context2(&allocated, nullptr, kind.muxer.c_str(), output.url().c_str()); made < 0) {
+        output.fail(made);
     }
     OutputContextPtr format(allocated);
     const ReferenceStream& videoReference = reference.video();
@@ -89,16 +86,16 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     const bool withSound = !index.audio.empty();
     AVStream* audio = withSound ? &addStream(*format, reference.audio(), output) : nullptr;
 
-    format->interrupt_callback = {stopAsked, const_cast<RepairContext*>(&context)};
-    if (avio_open2(&format->pb, output.string().c_str(), AVIO_FLAG_WRITE, &format->interrupt_callback, nullptr) < 0) {
-        throwWriteError(output);
-    }
+    output.attach(*format);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
     if (!kind.brand.empty()) av_dict_set(&options, "brand", kind.brand.c_str(), 0);
     const int header = avformat_write_header(format.get(), &options);
     av_dict_free(&options);
-    if (header < 0) throwWriteError(output);
+    if (header < 0) {
+        context.throwIfStopped();
+        throwWriteError(output, *format, header);
+    }
 
     const PictureTimes times = pictureTimes(index.video);
     const std::int64_t frameDuration = pictureDuration(index, reference);
@@ -128,7 +125,7 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         av_packet_unref(packet.get());
         if (written < 0) {
             context.throwIfStopped();
-            throwWriteError(output);
+            throwWriteError(output, *format, written);
         }
         bytesWritten += size;
         if (bytesWritten >= nextPoll) {
@@ -166,9 +163,11 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             ++nextAudio;
         }
     }
-    if (av_write_trailer(format.get()) < 0 || avio_closep(&format->pb) < 0) {
+    int finished = av_write_trailer(format.get());
+    if (finished >= 0) finished = output.finish();
+    if (finished < 0) {
         context.throwIfStopped();
-        throwWriteError(output);
+        throwWriteError(output, *format, finished);
     }
     progress(1.0);
 

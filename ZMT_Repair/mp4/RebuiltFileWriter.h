@@ -4,6 +4,7 @@
 // times from the frame duration and the picture order, sound times from its sample counts, so
 // that sound and pictures keep the relation they had in the reference.
 #include "../RepairTypes.h"
+#include "../TempOutput.h"
 #include "InputFile.h"
 #include "ReferenceRecording.h"
 #include "SampleIndex.h"
@@ -32,7 +33,7 @@ struct WrittenFile {
 // Writes `output`; throws RepairIoError when it cannot be written, RepairStopped on a stop.
 // `progress` gets the share done, 0..1.
 WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
-                             const OutputKind& kind, const std::filesystem::path& output,
+                             const OutputKind& kind, TempOutput& output,
                              const RepairContext& context, const std::function<void(double)>& progress);
 
 }  // namespace zmtr::mp4

@@ -15,6 +15,15 @@
 
 namespace {
 
+// The rebuild into `output` as the tool writes it: into a temporary file, renamed at the end.
+zmtr::RepairReport rebuildInto(const std::filesystem::path& input, const std::filesystem::path& reference,
+                               const std::filesystem::path& output, const zmtr::RepairContext& context) {
+    zmtr::TempOutput file(output, 0644);
+    zmtr::RepairReport report = zmtr::mp4::RebuildIndex(input, reference, file, context);
+    file.commit(context);
+    return report;
+}
+
 using repairtest::ProbedPacket;
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -103,7 +112,7 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     std::vector<double> progress;
     zmtr::RepairContext context;
     context.progress = [&](double percent) { progress.push_back(percent); };
-    const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(damaged, dir / ("same-camera." + ext), out, context);
+    const zmtr::RepairReport report = rebuildInto(damaged, dir / ("same-camera." + ext), out, context);
 
     EXPECT_EQ(report.verdict, zmtr::RepairReport::Verdict::Mended);
     EXPECT_EQ(report.container, c.container);
@@ -171,7 +180,7 @@ TEST(IndexRebuild, WithoutAReferenceTheReasonNamesTheOption) {
     const fs::path damaged = repairtest::makeRepairFixture("mp4-no-index-cut", dir.path());
     ASSERT_FALSE(damaged.empty());
     try {
-        zmtr::mp4::RebuildIndex(damaged, {}, dir / "out.mp4", {});
+        rebuildInto(damaged, {}, dir / "out.mp4", {});
         FAIL() << "rebuilt without a reference";
     } catch (const zmtr::Unrecoverable& error) {
         EXPECT_NE(std::string(error.what()).find("--reference"), std::string::npos) << error.what();
@@ -186,7 +195,7 @@ TEST(IndexRebuild, AReferenceWithOtherSettingsIsRefused) {
         TempDir dir;
         const fs::path damaged = repairtest::makeRepairFixture(name, dir.path());
         ASSERT_FALSE(damaged.empty());
-        EXPECT_THROW(zmtr::mp4::RebuildIndex(damaged, dir / "same-camera.mp4", dir / "out.mp4", {}), zmtr::Unrecoverable)
+        EXPECT_THROW(rebuildInto(damaged, dir / "same-camera.mp4", dir / "out.mp4", {}), zmtr::Unrecoverable)
             << name;
         EXPECT_FALSE(fs::exists(dir / "out.mp4")) << name;
     }
@@ -232,7 +241,7 @@ TEST(IndexRebuild, StopsWhenAsked) {
     std::atomic<bool> stop{true};
     zmtr::RepairContext context;
     context.stop = &stop;
-    EXPECT_THROW(zmtr::mp4::RebuildIndex(damaged, dir / "same-camera.mp4", dir / "out.mp4", context),
+    EXPECT_THROW(rebuildInto(damaged, dir / "same-camera.mp4", dir / "out.mp4", context),
                  zmtr::RepairStopped);
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
 }
@@ -252,7 +261,7 @@ TEST(IndexRebuild, GarbageDataEndsWithAReason) {
         if (round == 2) data = damaged.substr(48, 150000) + data;                 // garbage after real data
         testsupport::writeFile(dir / "garbage.mp4", header + data);
         try {
-            const auto report = zmtr::mp4::RebuildIndex(dir / "garbage.mp4", dir / "same-camera.mp4", dir / "out.mp4", {});
+            const auto report = rebuildInto(dir / "garbage.mp4", dir / "same-camera.mp4", dir / "out.mp4", {});
             EXPECT_GT(report.pictures, 0);
             EXPECT_EQ(repairtest::decodingErrors(dir / "out.mp4"), "") << "round " << round;
         } catch (const zmtr::Unrecoverable& error) {

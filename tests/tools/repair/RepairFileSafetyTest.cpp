@@ -1,0 +1,135 @@
+// ZMTR's files in a folder others may write: its temporary file is never reached through a
+// link, outputs are files whatever their names look like to libavformat.
+#include "RepairRun.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+// The index of a recording that was never finished is missing: the file ends where it would start.
+fs::path interruptedRecording(const fs::path& healthy, const fs::path& folder) {
+    const std::string bytes = testsupport::readFile(healthy);
+    testsupport::writeFile(folder / "interrupted.mp4", bytes.substr(0, bytes.rfind("moov") - 4));
+    return folder / "interrupted.mp4";
+}
+
+testsupport::ProcessResult runRepairIn(const fs::path& folder, const std::vector<std::string>& arguments) {
+    testsupport::ProcessLaunch launch = repairtest::repairLaunch(arguments);
+    launch.workingDirectory = folder.string();
+    return testsupport::runProcess(launch);
+}
+
+// The three ways ZMTR writes (a copy, the tolerant remux, the rebuilt index, which moves its
+// index to the front by reading the file back) into names libavformat would take for protocols.
+TEST(RepairFiles, OutputsNamedLikeProtocolsAreFilesOnEveryWay) {
+    TempDir dir;
+    const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir / "in");
+    const fs::path cut = repairtest::makeFixture("mp4-cut", dir / "in");
+    ASSERT_FALSE(HasFailure());
+    const fs::path interrupted = interruptedRecording(healthy, dir / "in");
+    struct Way {
+        std::string name;
+        std::vector<std::string> before;
+        fs::path input;
+    };
+    const std::vector<Way> ways = {{"copy", {}, healthy},
+                                   {"remux", {}, cut},
+                                   {"rebuild", {"--reference", healthy.string()}, interrupted}};
+    for (const std::string folder : {"a:b", "pipe:x", "file:d"}) {
+        fs::create_directories(dir / "out" / folder);
+        for (const Way& way : ways) {
+            const std::string output = folder + "/" + way.name + ".mp4";
+            std::vector<std::string> arguments = way.before;
+            arguments.insert(arguments.end(), {way.input.string(), output});
+            const testsupport::ProcessResult r = runRepairIn(dir / "out", arguments);
+            EXPECT_EQ(r.exitCode, 0) << output << ": " << r.err;
+            EXPECT_GT(repairtest::decodedPictures(dir / "out" / output), 0) << output;
+        }
+        EXPECT_EQ(repairtest::folderEntries(dir / "out" / folder),
+                  (std::vector<std::string>{"copy.mp4", "rebuild.mp4", "remux.mp4"}))
+            << folder;
+        const std::string name = folder.substr(0, folder.find(':'));
+        EXPECT_FALSE(fs::exists(dir / "out" / name)) << folder;
+    }
+    EXPECT_EQ(repairtest::folderEntries(dir / "out"), (std::vector<std::string>{"a:b", "file:d", "pipe:x"}));
+}
+
+// Someone who may write the folder swaps the temporary file for a link to a file of theirs the
+// moment it appears, as fast as the system tells them it did.
+class LinkPlanter {
+public:
+    LinkPlanter(const fs::path& folder, const fs::path& victim) : folder_(folder), victim_(victim) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+        thread_ = std::thread([this] { plant(); });
+    }
+    ~LinkPlanter() {
+        done_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int planted() const { return planted_; }
+
+private:
+    void plant() {
+        alignas(inotify_event) char events[4096];
+        while (!done_) {
+            const ssize_t got = ::read(fd_, events, sizeof events);
+            if (got <= 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                const std::string name = event->len ? event->name : "";
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (name.find(".zmtr-") == std::string::npos || !plantedNames_.insert(name).second) continue;
+                std::error_code ignored;
+                fs::remove(folder_ / name, ignored);
+                fs::create_symlink(victim_, folder_ / name, ignored);
+                if (!ignored) ++planted_;
+            }
+        }
+    }
+    fs::path folder_, victim_;
+    std::set<std::string> plantedNames_;  // its own links appear too
+    int fd_ = -1;
+    std::atomic<bool> done_{false};
+    std::atomic<int> planted_{0};
+    std::thread thread_;
+};
+
+TEST(RepairFiles, ATemporaryFileSwappedForALinkNeverWritesThroughIt) {
+    TempDir dir;
+    const fs::path cut = repairtest::makeFixture("mp4-cut", dir / "in");
+    ASSERT_FALSE(HasFailure());
+    fs::create_directories(dir / "shared");
+    testsupport::writeFile(dir / "victim", "precious");
+    constexpr int kTries = 20;
+    int refused = 0;
+    LinkPlanter planter(dir / "shared", dir / "victim");
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const testsupport::ProcessResult r = repairtest::runRepair({cut.string(), (dir / "shared" / "out.mp4").string()});
+        EXPECT_EQ(testsupport::readFile(dir / "victim"), "precious") << attempt;
+        EXPECT_FALSE(fs::is_symlink(dir / "shared" / "out.mp4")) << attempt;
+        EXPECT_EQ(r.err.find(".zmtr-"), std::string::npos) << r.err;
+        if (r.exitCode == 2) ++refused;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(dir / "shared")) fs::remove(entry.path(), ignored);
+    }
+    EXPECT_GT(planter.planted(), 0);
+    std::printf("links planted %d in %d runs; %d runs refused to rename a replaced file\n", planter.planted(), kTries, refused);
+}
+
+}  // namespace
