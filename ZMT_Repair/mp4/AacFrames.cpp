@@ -49,14 +49,17 @@ std::vector<int> AacFrames::decode(std::span<const std::uint8_t> bytes, bool& fa
     return remaining;
 }
 
-AacFrames::Run AacFrames::framesAt(std::span<const std::uint8_t> bytes) {
+AacFrames::Run AacFrames::framesAt(std::span<const std::uint8_t> bytes, std::size_t most) {
     bool failed = false;
-    const std::vector<int> remaining = decode(bytes, failed);
+    // A frame's size is known once the next one has begun.
+    const std::size_t limit = most == SIZE_MAX ? SIZE_MAX : most + 1;
+    const std::vector<int> remaining = decode(bytes, failed, limit);
     Run run;
     for (std::size_t i = 0; i + 1 < remaining.size(); ++i) {
         if (remaining[i + 1] >= remaining[i]) return run;  // consumed nothing: no frame boundary to trust
         run.sizes.push_back(static_cast<std::uint32_t>(remaining[i] - remaining[i + 1]));
     }
+    if (remaining.size() == limit) return run;  // the last one decoded belongs to the next run
     if (!remaining.empty()) {
         if (failed) {
             run.oneMoreOfUnknownSize = true;

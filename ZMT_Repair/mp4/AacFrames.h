@@ -19,8 +19,8 @@ public:
         std::vector<std::uint32_t> sizes;    // of the frames that decode one after the other
         bool oneMoreOfUnknownSize = false;   // after them a frame decodes, but what follows it does not
     };
-    // The frames at the start of `bytes`.
-    Run framesAt(std::span<const std::uint8_t> bytes);
+    // The frames at the start of `bytes`, at most `most` of them.
+    Run framesAt(std::span<const std::uint8_t> bytes, std::size_t most = SIZE_MAX);
 
     // True when a frame that decodes starts `bytes`.
     bool frameStartsAt(std::span<const std::uint8_t> bytes);

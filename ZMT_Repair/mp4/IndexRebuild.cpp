@@ -59,6 +59,29 @@ bool readsStartOf(InputFile& input, const MediaData& data, const ReferenceRecord
            firstPicturesDecode(input, index, reference);
 }
 
+// What the rebuilt file lacks of the reference's tracks, and why.
+std::vector<std::string> tracksLeftOut(const ReferenceRecording& recording, const SampleIndex& index) {
+    std::vector<std::string> left;
+    std::vector<bool> soundFound(recording.sounds().size(), false);
+    for (const AudioSample& sample : index.audio) soundFound[sample.track] = true;
+    std::size_t number = 0;
+    for (const ReferenceTrack& track : recording.tracks()) {
+        const std::string name = "track " + std::to_string(++number);
+        if (track.kind == ReferenceTrack::Kind::Other) {
+            left.push_back(name + ", " + track.description + ", which cannot be rebuilt from the data");
+        } else if (track.kind == ReferenceTrack::Kind::Sound && recording.audioKind() != AudioKind::Other) {
+            const char* codec = avcodec_get_name(recording.sounds()[track.sound].stream.parameters->codec_id);
+            if (!recording.soundTracksToldApart()) {
+                left.push_back(name + ", audio (" + std::string(codec) +
+                               "), whose frames cannot be told from the other sound tracks' in the reference's interleaving");
+            } else if (!soundFound[track.sound]) {
+                left.push_back(name + ", audio (" + std::string(codec) + "), of which no sound was found");
+            }
+        }
+    }
+    return left;
+}
+
 }  // namespace
 
 bool LacksIndex(const std::filesystem::path& input) {
@@ -149,8 +172,8 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
         report.findings.push_back("Damaged data skipped: " + bytesText(index.skippedBytes) + ".");
     }
     if (index.endsInsideSample) report.findings.push_back("The recording was cut off.");
-    if (recording.largestOtherRun() > 0) {
-        report.findings.push_back("Streams other than the pictures and the sound could not be rebuilt.");
+    for (const std::string& left : tracksLeftOut(recording, index)) {
+        report.findings.push_back("Track left out: " + left + ".");
     }
     if (recording.audioKind() == AudioKind::Other) {
         report.findings.push_back(std::string("The sound (") + avcodec_get_name(recording.audio().parameters->codec_id) +

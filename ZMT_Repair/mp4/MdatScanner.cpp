@@ -1,6 +1,7 @@
 #include "MdatScanner.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace zmtr::mp4 {
@@ -19,12 +20,26 @@ constexpr std::uint64_t kOtherRunSlack = 4096;
 constexpr std::uint64_t kLargestNalFactor = 8;
 constexpr std::uint64_t kLargestNalFloor = 2 << 20;
 
+std::vector<SoundInterleave::Track> soundClocks(const ReferenceRecording& reference) {
+    std::vector<SoundInterleave::Track> clocks;
+    for (const ReferenceSound& sound : reference.sounds()) {
+        clocks.push_back({static_cast<double>(sound.stream.firstTimestamp) * av_q2d(sound.stream.timeBase), sound.runLength});
+    }
+    return clocks;
+}
+
+double soundSeconds(const ReferenceSound& sound, std::uint32_t frames) {
+    if (sound.kind == AudioKind::Pcm) return static_cast<double>(frames) / sound.stream.parameters->sample_rate;
+    return static_cast<double>(frames) * static_cast<double>(sound.stream.sampleDuration) * av_q2d(sound.stream.timeBase);
+}
+
 }  // namespace
 
 MdatScanner::MdatScanner(InputFile& file, const ReferenceRecording& reference, std::uint64_t dataStart,
                          std::uint64_t dataEnd, const RepairContext& context, std::function<void(double)> progress)
     : file_(file), reference_(reference), dataStart_(dataStart), dataEnd_(dataEnd), context_(context),
-      progress_(std::move(progress)) {
+      progress_(std::move(progress)), interleave_(soundClocks(reference)),
+      soundResumesAt_(reference.sounds().size(), -1) {
     int nalLengthSize = 0;
     syntax_ = reference.makeSyntax(nalLengthSize);
     if (!syntax_) throw Unrecoverable("The reference's video set-up cannot be read.");
@@ -32,7 +47,10 @@ MdatScanner::MdatScanner(InputFile& file, const ReferenceRecording& reference, s
         std::max<std::uint64_t>(std::uint64_t{reference.video().largestSample} * kLargestNalFactor, kLargestNalFloor);
     units_.emplace(file, *syntax_, nalLengthSize, dataEnd, largestNal,
                    [this](std::uint64_t offset) { return soundStartsAt(offset); });
-    if (reference.audioKind() == AudioKind::Aac) aac_.emplace(*reference.audio().parameters);
+    if (reference.audioKind() == AudioKind::Aac) {
+        aac_.reserve(reference.sounds().size());
+        for (const ReferenceSound& sound : reference.sounds()) aac_.emplace_back(*sound.stream.parameters);
+    }
 }
 
 void MdatScanner::poll(std::uint64_t position) {
@@ -49,19 +67,21 @@ SampleIndex MdatScanner::scan() {
         if (const auto unit = units_->at(position, true)) {
             // Sound that looks like a picture is rare, but where it does, what follows it tells.
             if (!unit->whole) {
-                if (!aac_ || !soundStartsAt(position)) {
+                if (aac_.empty() || !soundStartsAt(position)) {
                     ++index_.picturesSeen;
                     index_.endsInsideSample = true;
                     break;
                 }
             } else if (knownAt(unit->end())) {
                 takePicture(*unit);
+                interleave_.interrupted();
                 position = unit->end();
                 continue;
             } else if (!soundStartsAt(position)) {
                 // Damage follows, and may have begun inside the picture: it is not kept.
                 ++index_.picturesSeen;
                 ++nextSlot_;
+                interleave_.interrupted();
                 position = unit->end();
             }
         }
@@ -71,7 +91,10 @@ SampleIndex MdatScanner::scan() {
         } else if (reference_.audioKind() != AudioKind::None) {
             after = readUnframedSound(position);
         }
-        if (!after) after = skipOtherStream(position);
+        if (!after) {
+            after = skipOtherStream(position);
+            interleave_.interrupted();
+        }
         if (after) {
             position = *after;
             continue;
@@ -101,12 +124,13 @@ void MdatScanner::keepTimeOfDamage(std::uint64_t from, std::uint64_t to) {
     const double framesPerByte = static_cast<double>(nextSlot_) / static_cast<double>(from - dataStart_);
     const auto frames = static_cast<std::int64_t>(static_cast<double>(to - from) * framesPerByte + 0.5);
     nextSlot_ += frames;
-    soundResumesAt_ = nextSlot_;
+    std::fill(soundResumesAt_.begin(), soundResumesAt_.end(), nextSlot_);
+    interleave_.level();
 }
 
 bool MdatScanner::onlyACutSampleLeft(std::uint64_t position) const {
     const std::uint64_t left = dataEnd_ - position;
-    if (aac_) return left < aac_->largestFrame();
+    if (!aac_.empty()) return left < aac_.front().largestFrame();
     return reference_.audioKind() == AudioKind::None && left <= std::uint64_t{reference_.video().largestSample};
 }
 
@@ -149,24 +173,45 @@ bool MdatScanner::knownAt(std::uint64_t offset) {
 
 bool MdatScanner::soundStartsAt(std::uint64_t offset) {
     if (reference_.audioKind() == AudioKind::None) return false;
-    if (!aac_) return true;  // unframed sound cannot be told from other bytes
+    if (aac_.empty()) return true;  // unframed sound cannot be told from other bytes
     // The same offsets are asked about again and again as pictures and sound are tried.
-    for (const auto& [asked, answer] : soundAnswers_) {
-        if (asked == offset) return answer;
+    const std::size_t track = interleave_.next();
+    for (const SoundAnswer& answer : soundAnswers_) {
+        if (answer.offset == offset && answer.track == track) return answer.sound;
     }
-    const bool answer = aac_->frameStartsAt(file_.view(offset, std::min<std::uint64_t>(aac_->largestFrame(), dataEnd_ - offset)));
-    soundAnswers_[nextSoundAnswer_++ % soundAnswers_.size()] = {offset, answer};
-    return answer;
+    AacFrames& frames = aac_[track];
+    const bool sound = frames.frameStartsAt(file_.view(offset, std::min<std::uint64_t>(frames.largestFrame(), dataEnd_ - offset)));
+    soundAnswers_[nextSoundAnswer_++ % soundAnswers_.size()] = {offset, track, sound};
+    return sound;
+}
+
+std::uint64_t MdatScanner::leftInRun(std::size_t track) {
+    // One track takes all the sound there is; several take turns.
+    if (reference_.sounds().size() < 2) return UINT64_MAX;
+    return interleave_.next() == track ? interleave_.leftInRun() : 0;
+}
+
+void MdatScanner::takeSound(std::size_t track, std::uint64_t offset, std::uint32_t size, std::uint32_t frames) {
+    AudioSample sample{offset, size, frames, std::exchange(soundResumesAt_[track], -1)};
+    sample.track = static_cast<std::uint32_t>(track);
+    index_.audio.push_back(sample);
+    const ReferenceSound& sound = reference_.sounds()[track];
+    interleave_.took(track, sound.kind == AudioKind::Pcm ? size : frames, soundSeconds(sound, frames));
 }
 
 std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {
     const std::size_t before = index_.audio.size();
+    std::size_t track = 0;
     auto take = [&](std::uint32_t size) {
-        index_.audio.push_back({offset, size, 1, std::exchange(soundResumesAt_, -1)});
+        takeSound(track, offset, size, 1);
         offset += size;
     };
     while (offset < dataEnd_) {
-        const auto run = aac_->framesAt(file_.view(offset, std::min<std::uint64_t>(kAacWindow, dataEnd_ - offset)));
+        track = interleave_.next();
+        AacFrames& frames = aac_[track];
+        const std::uint64_t most = leftInRun(track);
+        const auto run = frames.framesAt(file_.view(offset, std::min<std::uint64_t>(kAacWindow, dataEnd_ - offset)),
+                                         most == UINT64_MAX ? SIZE_MAX : static_cast<std::size_t>(most));
         if (run.sizes.empty() && !run.oneMoreOfUnknownSize) break;
         for (const std::uint32_t size : run.sizes) {
             take(size);
@@ -175,17 +220,17 @@ std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {
         if (!run.oneMoreOfUnknownSize) continue;
         // The frame at `offset` decodes but nothing after it does: it ends where a picture starts,
         // or, when none does, at the shortest length that decodes.
-        const std::uint64_t limit = std::min<std::uint64_t>(dataEnd_, offset + aac_->largestFrame());
+        const std::uint64_t limit = std::min<std::uint64_t>(dataEnd_, offset + frames.largestFrame());
         bool ended = false;
         for (std::uint64_t next = offset + 1; next <= limit && !ended; ++next) {
             if ((next == dataEnd_ || pictureStartsAt(next)) &&
-                aac_->isOneFrame(file_.view(offset, static_cast<std::size_t>(next - offset)))) {
+                frames.isOneFrame(file_.view(offset, static_cast<std::size_t>(next - offset)))) {
                 take(static_cast<std::uint32_t>(next - offset));
                 ended = true;
             }
         }
         if (ended) return offset;
-        const std::uint32_t size = aac_->smallestFrameAt(file_.view(offset, static_cast<std::size_t>(limit - offset)));
+        const std::uint32_t size = frames.smallestFrameAt(file_.view(offset, static_cast<std::size_t>(limit - offset)));
         if (size == 0) break;
         take(size);
     }
@@ -195,26 +240,38 @@ std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {
 
 std::optional<std::uint64_t> MdatScanner::readUnframedSound(std::uint64_t offset) {
     const bool pcm = reference_.audioKind() == AudioKind::Pcm;
-    const std::uint64_t step = pcm ? static_cast<std::uint64_t>(reference_.pcmFrameBytes()) : 1;
-    const std::uint64_t limit =
-        std::min({dataEnd_, offset + reference_.audio().largestRun + kSoundRunSlack, offset + kLargestSoundRun});
+    std::uint64_t step = 0, longest = 0;  // step: the sample frames of every track end on it
+    for (const ReferenceSound& sound : reference_.sounds()) {
+        step = std::gcd(step, pcm ? static_cast<std::uint64_t>(sound.pcmFrameBytes) : 1);
+        longest += sound.stream.largestRun;
+    }
+    const std::uint64_t limit = std::min({dataEnd_, offset + longest + kSoundRunSlack, offset + kLargestSoundRun});
     for (std::uint64_t next = offset + step; next <= limit; next += step) {
         poll(next);
         if (next != dataEnd_ && !pictureStartsAt(next)) continue;
-        if (pcm) {
-            const auto size = static_cast<std::uint32_t>(next - offset);
-            index_.audio.push_back({offset, size, static_cast<std::uint32_t>(size / step), std::exchange(soundResumesAt_, -1)});
-        }
+        if (pcm) takePcm(offset, next);
         return next;
     }
     if (pcm && limit == dataEnd_ && dataEnd_ - offset >= step) {
         // Cut inside the sound: keep its whole sample frames.
-        const auto size = static_cast<std::uint32_t>((dataEnd_ - offset) / step * step);
-        index_.audio.push_back({offset, size, static_cast<std::uint32_t>(size / step), std::exchange(soundResumesAt_, -1)});
+        takePcm(offset, dataEnd_);
         index_.endsInsideSample = true;
         return dataEnd_;
     }
     return std::nullopt;
+}
+
+void MdatScanner::takePcm(std::uint64_t offset, std::uint64_t end) {
+    while (offset < end) {
+        const std::size_t track = interleave_.next();
+        const auto frameBytes = static_cast<std::uint64_t>(reference_.sounds()[track].pcmFrameBytes);
+        const std::uint64_t wanted = std::max(leftInRun(track) / frameBytes, std::uint64_t{1});
+        const std::uint64_t frames = std::min(wanted, (end - offset) / frameBytes);
+        if (frames == 0) return;  // less than a sample frame: cut inside it
+        const auto size = static_cast<std::uint32_t>(frames * frameBytes);
+        takeSound(track, offset, size, static_cast<std::uint32_t>(frames));
+        offset += size;
+    }
 }
 
 std::optional<std::uint64_t> MdatScanner::skipOtherStream(std::uint64_t offset) {

@@ -1,6 +1,7 @@
 #pragma once
 // Walks the media data of a file without an index from its start and tells picture from sound:
-// pictures by their NAL units, AAC frames by decoding them, PCM by what lies between pictures.
+// pictures by their NAL units, AAC frames by decoding them, PCM by what lies between pictures,
+// and one sound track from another by their order in the interleaving.
 // Where neither can be, the data is damaged: it steps forward to the next picture that decoding
 // can start at, a bounded distance.
 #include "../RepairTypes.h"
@@ -8,6 +9,7 @@
 #include "AccessUnits.h"
 #include "ReferenceRecording.h"
 #include "SampleIndex.h"
+#include "SoundInterleave.h"
 
 #include <array>
 #include <functional>
@@ -33,6 +35,11 @@ private:
     // The position after the sound that starts at `offset`, if sound starts there.
     std::optional<std::uint64_t> readAacSound(std::uint64_t offset);
     std::optional<std::uint64_t> readUnframedSound(std::uint64_t offset);
+    // Takes [offset, end) as PCM, split between the sound tracks as they interleave.
+    void takePcm(std::uint64_t offset, std::uint64_t end);
+    void takeSound(std::size_t track, std::uint64_t offset, std::uint32_t size, std::uint32_t frames);
+    // Units the sound track `track` may still take in its run.
+    std::uint64_t leftInRun(std::size_t track);
     // True when a picture starts at `offset` and what follows it is a NAL unit, sound or the end.
     bool pictureStartsAt(std::uint64_t offset, bool keyOnly = false);
     bool soundStartsAt(std::uint64_t offset);
@@ -56,10 +63,15 @@ private:
     std::function<void(double)> progress_;
     std::unique_ptr<NalSyntax> syntax_;
     std::optional<AccessUnitReader> units_;
-    std::optional<AacFrames> aac_;
+    std::vector<AacFrames> aac_;  // one per sound track, when they are AAC
+    SoundInterleave interleave_;
     std::uint64_t nextPoll_ = 0;
-    std::array<std::pair<std::uint64_t, bool>, 4> soundAnswers_{{{UINT64_MAX, false}, {UINT64_MAX, false},
-                                                                 {UINT64_MAX, false}, {UINT64_MAX, false}}};
+    struct SoundAnswer {
+        std::uint64_t offset = UINT64_MAX;
+        std::size_t track = 0;
+        bool sound = false;
+    };
+    std::array<SoundAnswer, 4> soundAnswers_{};
     std::size_t nextSoundAnswer_ = 0;
 
     SampleIndex index_;
@@ -68,7 +80,7 @@ private:
     bool restartOrder_ = true;
     bool skippingLeading_ = false; // after starting at a CRA: its RASL pictures cannot be decoded
     std::int64_t nextSlot_ = 0;    // place of the next picture in decoding order
-    std::int64_t soundResumesAt_ = -1;  // after damage: the place sound goes on from
+    std::vector<std::int64_t> soundResumesAt_;  // per sound track, after damage: the place it goes on from
 };
 
 }  // namespace zmtr::mp4

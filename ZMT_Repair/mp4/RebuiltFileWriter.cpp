@@ -62,6 +62,17 @@ PictureTimes pictureTimes(const std::vector<VideoSample>& video) {
     return times;
 }
 
+// The reference's tracks in order; for a model that lists none, the pictures and then the sound.
+std::vector<ReferenceTrack> tracksInOrder(const ReferenceRecording& reference) {
+    std::vector<ReferenceTrack> order = reference.tracks();
+    if (!order.empty()) return order;
+    order.push_back({ReferenceTrack::Kind::Video, 0, {}});
+    for (std::size_t sound = 0; sound < reference.sounds().size(); ++sound) {
+        order.push_back({ReferenceTrack::Kind::Sound, sound, {}});
+    }
+    return order;
+}
+
 }  // namespace
 
 OutputKind outputKindFor(const std::string& majorBrand) {
@@ -82,9 +93,21 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     }
     OutputContextPtr format(allocated);
     const ReferenceStream& videoReference = reference.video();
-    AVStream& video = addStream(*format, videoReference, output);
-    const bool withSound = !index.audio.empty();
-    AVStream* audio = withSound ? &addStream(*format, reference.audio(), output) : nullptr;
+    // The tracks in the reference's order; a sound track only when sound of it was found.
+    std::vector<bool> soundFound(reference.sounds().size(), false);
+    if (reference.soundTracksToldApart()) {
+        for (const AudioSample& sample : index.audio) soundFound[sample.track] = true;
+    }
+    AVStream* video = nullptr;
+    std::vector<AVStream*> sounds(reference.sounds().size(), nullptr);
+    const std::vector<ReferenceTrack> order = tracksInOrder(reference);
+    for (const ReferenceTrack& track : order) {
+        if (track.kind == ReferenceTrack::Kind::Video) {
+            video = &addStream(*format, videoReference, output);
+        } else if (track.kind == ReferenceTrack::Kind::Sound && soundFound[track.sound]) {
+            sounds[track.sound] = &addStream(*format, reference.sounds()[track.sound].stream, output);
+        }
+    }
 
     output.attach(*format);
     AVDictionary* options = nullptr;
@@ -100,14 +123,16 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     const PictureTimes times = pictureTimes(index.video);
     const std::int64_t frameDuration = pictureDuration(index, reference);
     const std::int64_t videoStart = videoReference.startTime;
-    std::int64_t soundPosition = withSound ? reference.audio().firstTimestamp : 0;  // in the audio time base
-    const bool pcm = reference.audioKind() == AudioKind::Pcm;
+    std::vector<std::int64_t> soundPositions;  // per sound track, in its time base
+    for (const ReferenceSound& sound : reference.sounds()) soundPositions.push_back(sound.stream.firstTimestamp);
 
     media::PacketPtr packet(av_packet_alloc());
     if (!packet) throw std::bad_alloc();
     std::uint64_t bytesWritten = 0, bytesTotal = 0;
     for (const auto& sample : index.video) bytesTotal += sample.size;
-    for (const auto& sample : index.audio) bytesTotal += sample.size;
+    for (const auto& sample : index.audio) {
+        if (sounds[sample.track]) bytesTotal += sample.size;
+    }
     std::uint64_t nextPoll = 0;
 
     // Times in `timeBase`.
@@ -142,25 +167,28 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         if (takeVideo) {
             const VideoSample& sample = index.video[nextVideo];
             const std::int64_t decoding = times.decoding[nextVideo] - times.delay;
-            writeSample(sample.offset, sample.size, video, videoReference.timeBase,
+            writeSample(sample.offset, sample.size, *video, videoReference.timeBase,
                         videoStart + times.presentation[nextVideo] * frameDuration, videoStart + decoding * frameDuration,
                         frameDuration, sample.key);
             ++nextVideo;
         } else {
-            const AudioSample& sample = index.audio[nextAudio];
-            const ReferenceStream& soundReference = reference.audio();
+            const AudioSample& sample = index.audio[nextAudio++];
+            AVStream* audio = sounds[sample.track];
+            if (!audio) continue;
+            const ReferenceSound& sound = reference.sounds()[sample.track];
+            const ReferenceStream& soundReference = sound.stream;
+            std::int64_t& soundPosition = soundPositions[sample.track];
             if (sample.resumesAtSlot >= 0) {
                 const std::int64_t resume = av_rescale_q(videoStart + (sample.resumesAtSlot - times.delay) * frameDuration,
                                                          videoReference.timeBase, soundReference.timeBase);
                 soundPosition = std::max(soundPosition, resume);
             }
             const std::int64_t duration =
-                pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
+                sound.kind == AudioKind::Pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
                     : soundReference.sampleDuration;
             writeSample(sample.offset, sample.size, *audio, soundReference.timeBase, soundPosition, soundPosition,
                         duration, true);
             soundPosition += duration;
-            ++nextAudio;
         }
     }
     int finished = av_write_trailer(format.get());
@@ -172,16 +200,20 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     progress(1.0);
 
     WrittenFile written;
-    written.streams.push_back({"video", avcodec_get_name(videoReference.parameters->codec_id)});
     double videoEnd = 0.0;
     if (!index.video.empty()) {
         const std::int64_t last = *std::max_element(times.presentation.begin(), times.presentation.end());
         videoEnd = static_cast<double>((last + 1) * frameDuration) * av_q2d(videoReference.timeBase);
     }
     double soundEnd = 0.0;
-    if (withSound) {
-        written.streams.push_back({"audio", avcodec_get_name(reference.audio().parameters->codec_id)});
-        soundEnd = static_cast<double>(soundPosition) * av_q2d(reference.audio().timeBase);
+    for (const ReferenceTrack& track : order) {
+        if (track.kind == ReferenceTrack::Kind::Video) {
+            written.streams.push_back({"video", avcodec_get_name(videoReference.parameters->codec_id)});
+        } else if (track.kind == ReferenceTrack::Kind::Sound && sounds[track.sound]) {
+            const ReferenceStream& sound = reference.sounds()[track.sound].stream;
+            written.streams.push_back({"audio", avcodec_get_name(sound.parameters->codec_id)});
+            soundEnd = std::max(soundEnd, static_cast<double>(soundPositions[track.sound]) * av_q2d(sound.timeBase));
+        }
     }
     written.duration = std::max(videoEnd, soundEnd);
     written.pictureRate = 1.0 / (static_cast<double>(frameDuration) * av_q2d(videoReference.timeBase));

@@ -2,6 +2,7 @@
 
 #include "../RepairTypes.h"
 #include "Boxes.h"
+#include "SoundInterleave.h"
 
 #include <algorithm>
 #include <map>
@@ -12,6 +13,8 @@ namespace {
 
 // Sizes of other streams' runs tried one by one where neither a picture nor sound starts.
 constexpr std::size_t kOtherRunSizesKept = 32;
+// Sound tracks are told apart when the interleaving names this share of the reference's samples rightly.
+constexpr double kSoundTracksNamed = 0.99;
 
 struct IndexedSample {
     std::int64_t position;
@@ -19,6 +22,20 @@ struct IndexedSample {
     int stream;
     double seconds;  // decoding time
 };
+
+// The value seen most often (the smallest of equals); `none` when nothing was seen.
+template <typename Value>
+Value commonest(const std::map<Value, int>& seen, Value none) {
+    Value best = none;
+    int bestCount = 0;
+    for (const auto& [value, count] : seen) {
+        if (count > bestCount) {
+            best = value;
+            bestCount = count;
+        }
+    }
+    return best;
+}
 
 std::int64_t commonestStep(AVStream& stream) {
     std::map<std::int64_t, int> steps;
@@ -28,15 +45,7 @@ std::int64_t commonestStep(AVStream& stream) {
                                   avformat_index_get_entry(&stream, i - 1)->timestamp;
         if (step > 0) ++steps[step];
     }
-    std::int64_t best = 0;
-    int bestCount = 0;
-    for (const auto& [step, seen] : steps) {
-        if (seen > bestCount) {
-            best = step;
-            bestCount = seen;
-        }
-    }
-    return best;
+    return commonest<std::int64_t>(steps, 0);
 }
 
 }  // namespace
@@ -66,52 +75,121 @@ ReferenceStream ReferenceRecording::describe(AVStream& stream) {
 
 namespace {
 
-// Sample sizes and the longest run of each stream's samples, from the index the demuxer read.
-// Streams without a description are the others: their run sizes are gathered in `otherRuns`.
-void measureInterleaving(AVFormatContext& format, const std::map<int, ReferenceStream*>& streams,
-                         std::set<std::uint64_t>& otherRuns) {
+// A stream whose interleaving is measured, and for a sound track, its place in the sounds.
+struct Measured {
+    ReferenceStream* stream = nullptr;
+    ReferenceSound* sound = nullptr;
+    std::size_t soundPlace = 0;
+};
+
+// Units of a sound sample as the scan counts them (AAC frames, PCM bytes) and its seconds.
+std::pair<std::uint64_t, double> soundUnits(const ReferenceSound& sound, const IndexedSample& sample) {
+    if (sound.kind != AudioKind::Pcm) {
+        return {1, static_cast<double>(sound.stream.sampleDuration) * av_q2d(sound.stream.timeBase)};
+    }
+    const auto frames = static_cast<double>(sample.size / std::max(sound.pcmFrameBytes, 1));
+    return {static_cast<std::uint64_t>(sample.size), frames / sound.stream.parameters->sample_rate};
+}
+
+// Sample sizes, the longest run and the usual run of each measured stream's samples, from the
+// index the demuxer read. Other streams' run sizes are gathered in `otherRuns`. Returns the share
+// of the sound samples whose track SoundInterleave names rightly.
+double measureInterleaving(AVFormatContext& format, const std::map<int, Measured>& measured,
+                           std::set<std::uint64_t>& otherRuns) {
     std::vector<IndexedSample> samples;
     for (unsigned int index = 0; index < format.nb_streams; ++index) {
         AVStream& stream = *format.streams[index];
-        const auto described = streams.find(static_cast<int>(index));
+        const auto described = measured.find(static_cast<int>(index));
         const int count = avformat_index_get_entries_count(&stream);
         for (int i = 0; i < count; ++i) {
             const AVIndexEntry& entry = *avformat_index_get_entry(&stream, i);
             samples.push_back({entry.pos, entry.size, static_cast<int>(index),
                                static_cast<double>(entry.timestamp) * av_q2d(stream.time_base)});
-            if (described != streams.end()) {
-                described->second->largestSample =
-                    std::max(described->second->largestSample, static_cast<std::uint32_t>(entry.size));
+            if (described != measured.end()) {
+                described->second.stream->largestSample =
+                    std::max(described->second.stream->largestSample, static_cast<std::uint32_t>(entry.size));
             }
         }
     }
     std::sort(samples.begin(), samples.end(),
               [](const IndexedSample& a, const IndexedSample& b) { return a.position < b.position; });
-    std::uint64_t run = 0;
+    std::vector<SoundInterleave::Track> clocks;
+    for (const auto& [index, stream] : measured) {
+        if (!stream.sound) continue;
+        if (clocks.size() <= stream.soundPlace) clocks.resize(stream.soundPlace + 1);
+        clocks[stream.soundPlace].start = static_cast<double>(stream.stream->firstTimestamp) * av_q2d(stream.stream->timeBase);
+    }
+    std::map<int, std::map<std::uint64_t, int>> runUnits;
+    std::vector<std::pair<const Measured*, std::uint64_t>> soundRuns;  // in file order, to replay
+    std::uint64_t run = 0, units = 0;
     std::map<int, double> lastRunStart;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const bool continues = i > 0 && samples[i - 1].stream == samples[i].stream &&
                                samples[i - 1].position + samples[i - 1].size == samples[i].position;
+        const auto described = measured.find(samples[i].stream);
+        const Measured* stream = described == measured.end() ? nullptr : &described->second;
         run = (continues ? run : 0) + static_cast<std::uint64_t>(samples[i].size);
-        const auto described = streams.find(samples[i].stream);
-        if (!continues && described != streams.end()) {
+        if (stream && stream->sound) units = (continues ? units : 0) + soundUnits(*stream->sound, samples[i]).first;
+        if (!continues && stream) {
             const auto last = lastRunStart.find(samples[i].stream);
             if (last != lastRunStart.end()) {
-                described->second->runSpacing = std::max(described->second->runSpacing, samples[i].seconds - last->second);
+                stream->stream->runSpacing = std::max(stream->stream->runSpacing, samples[i].seconds - last->second);
             }
             lastRunStart[samples[i].stream] = samples[i].seconds;
         }
         const bool runEnds = i + 1 == samples.size() || samples[i + 1].stream != samples[i].stream ||
                              samples[i].position + samples[i].size != samples[i + 1].position;
-        if (described != streams.end()) {
-            described->second->largestRun = std::max(described->second->largestRun, run);
+        if (stream) {
+            stream->stream->largestRun = std::max(stream->stream->largestRun, run);
+            if (runEnds && stream->sound) ++runUnits[samples[i].stream][units];
         } else if (runEnds) {
             otherRuns.insert(run);
         }
     }
+    for (const auto& [index, stream] : measured) {
+        if (!stream.sound) continue;
+        stream.sound->runLength = commonest<std::uint64_t>(runUnits[index], 1);
+        clocks[stream.soundPlace].runLength = stream.sound->runLength;
+    }
+    // Replays the sound in file order: which track the interleaving names for each sample.
+    SoundInterleave interleave(clocks);
+    std::size_t soundSamples = 0, named = 0;
+    for (const IndexedSample& sample : samples) {
+        const auto described = measured.find(sample.stream);
+        if (described == measured.end() || !described->second.sound) {
+            interleave.interrupted();
+            continue;
+        }
+        const Measured& stream = described->second;
+        const auto [sampleUnits, seconds] = soundUnits(*stream.sound, sample);
+        ++soundSamples;
+        if (interleave.next() == stream.soundPlace) ++named;
+        interleave.took(stream.soundPlace, sampleUnits, seconds);
+    }
+    return soundSamples == 0 ? 1.0 : static_cast<double>(named) / static_cast<double>(soundSamples);
 }
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+AudioKind soundKindOf(const ReferenceStream& sound) {
+    const AVCodecParameters& audio = *sound.parameters;
+    if (audio.codec_id == AV_CODEC_ID_AAC && audio.extradata_size > 0 && sound.sampleDuration > 0) return AudioKind::Aac;
+    if (isPcm(audio.codec_id) && audio.ch_layout.nb_channels > 0 && av_get_bits_per_sample(audio.codec_id) > 0) {
+        return AudioKind::Pcm;
+    }
+    return AudioKind::Other;
+}
+
+// "data (tmcd)", "subtitle (mov_text)", "audio (mp3)": what a track left out was.
+std::string trackDescription(const AVStream& stream) {
+    const char* type = av_get_media_type_string(stream.codecpar->codec_type);
+    std::string codec = stream.codecpar->codec_id != AV_CODEC_ID_NONE ? avcodec_get_name(stream.codecpar->codec_id) : "";
+    if (codec.empty() || codec == "none" || codec == "bin_data") {
+        char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+        codec = av_fourcc_make_string(tag, stream.codecpar->codec_tag);
+    }
+    return std::string(type ? type : "unknown") + " (" + codec + ")";
+}
 
 }  // namespace
 
@@ -146,24 +224,42 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path) : path
     if (!makeSyntax(nalLengthSize) || video_.sampleDuration <= 0) {
         throw Unrecoverable("The reference " + name + " has a video set-up that cannot be read.");
     }
-    std::map<int, ReferenceStream*> measured{{videoIndex, &video_}};
-    const int audioIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
-    if (audioIndex >= 0) {
-        audio_ = describe(*format->streams[audioIndex]);
-        const AVCodecParameters& audio = *audio_.parameters;
-        if (audio.codec_id == AV_CODEC_ID_AAC && audio.extradata_size > 0 && audio_.sampleDuration > 0) {
-            audioKind_ = AudioKind::Aac;
-        } else if (isPcm(audio.codec_id) && audio.ch_layout.nb_channels > 0 &&
-                   av_get_bits_per_sample(audio.codec_id) > 0) {
-            audioKind_ = AudioKind::Pcm;
-            pcmFrameBytes_ = audio.ch_layout.nb_channels * av_get_bits_per_sample(audio.codec_id) / 8;
-        } else {
-            audioKind_ = AudioKind::Other;
+    // Sound tracks of the first one's kind are rebuilt; the rest are stepped over as other data.
+    AudioKind soundKind = AudioKind::None;
+    std::vector<int> soundIndexes;
+    for (unsigned int index = 0; index < format->nb_streams; ++index) {
+        AVStream& stream = *format->streams[index];
+        const int place = static_cast<int>(index);
+        if (place == videoIndex) {
+            tracks_.push_back({ReferenceTrack::Kind::Video, 0, {}});
+            continue;
         }
-        measured[audioIndex] = &audio_;
+        ReferenceSound sound;
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            sound.stream = describe(stream);
+            sound.kind = soundKindOf(sound.stream);
+            if (sound.kind == AudioKind::Pcm) {
+                sound.pcmFrameBytes = stream.codecpar->ch_layout.nb_channels * av_get_bits_per_sample(stream.codecpar->codec_id) / 8;
+            }
+            if (soundKind == AudioKind::None) soundKind = sound.kind;
+        }
+        const bool rebuilt = sound.kind != AudioKind::None && sound.kind == soundKind &&
+                             (sound.kind != AudioKind::Other || sounds_.empty());
+        if (!rebuilt) {
+            tracks_.push_back({ReferenceTrack::Kind::Other, 0, trackDescription(stream)});
+            continue;
+        }
+        tracks_.push_back({ReferenceTrack::Kind::Sound, sounds_.size(), {}});
+        soundIndexes.push_back(place);
+        sounds_.push_back(std::move(sound));
+    }
+    std::map<int, Measured> measured{{videoIndex, {&video_, nullptr, 0}}};
+    for (std::size_t place = 0; place < sounds_.size(); ++place) {
+        measured[soundIndexes[place]] = {&sounds_[place].stream, &sounds_[place], place};
     }
     std::set<std::uint64_t> otherRuns;
-    measureInterleaving(*format, measured, otherRuns);
+    const double named = measureInterleaving(*format, measured, otherRuns);
+    soundTracksToldApart_ = sounds_.size() < 2 || named >= kSoundTracksNamed;
     if (!otherRuns.empty()) largestOtherRun_ = *otherRuns.rbegin();
     for (const std::uint64_t size : otherRuns) {
         if (otherRunSizes_.size() == kOtherRunSizesKept) break;

@@ -34,6 +34,22 @@ struct ReferenceStream {
 
 enum class AudioKind { None, Aac, Pcm, Other };
 
+// A sound track the index can be rebuilt for.
+struct ReferenceSound {
+    AudioKind kind = AudioKind::None;
+    ReferenceStream stream;
+    int pcmFrameBytes = 0;        // PCM: bytes of one sample frame (all channels)
+    std::uint64_t runLength = 1;  // its usual run: AAC frames, PCM bytes
+};
+
+// The reference's tracks in its own order: the rebuilt file keeps it.
+struct ReferenceTrack {
+    enum class Kind { Video, Sound, Other };
+    Kind kind = Kind::Other;
+    std::size_t sound = 0;        // Sound: its place in sounds()
+    std::string description;      // Other: what it is, for the finding that it is left out
+};
+
 // The scanner and the writer take any of these: the healthy recording itself, or a model made
 // another way (the damaged file's own sample descriptions, parameter sets in its data), which
 // derives from this class and fills in the same parts.
@@ -49,10 +65,17 @@ public:
     const std::string& majorBrand() const { return majorBrand_; }
     VideoCodec videoCodec() const { return videoCodec_; }
     const ReferenceStream& video() const { return video_; }
-    AudioKind audioKind() const { return audioKind_; }
-    const ReferenceStream& audio() const { return audio_; }  // meaningful unless audioKind() is None
+    // The first sound track.
+    AudioKind audioKind() const { return sounds_.empty() ? AudioKind::None : sounds_.front().kind; }
+    const ReferenceStream& audio() const { return sounds_.empty() ? noSound_ : sounds_.front().stream; }
     // PCM: bytes of one sample frame (all channels).
-    int pcmFrameBytes() const { return pcmFrameBytes_; }
+    int pcmFrameBytes() const { return sounds_.empty() ? 0 : sounds_.front().pcmFrameBytes; }
+    // Every sound track of the first one's kind, in track order (the first one first).
+    const std::vector<ReferenceSound>& sounds() const { return sounds_; }
+    // False when the sound tracks' runs do not follow the order SoundInterleave expects, so
+    // their frames could not be told apart.
+    bool soundTracksToldApart() const { return soundTracksToldApart_; }
+    const std::vector<ReferenceTrack>& tracks() const { return tracks_; }
     // Streams that are not rebuilt (subtitles, metadata, further sound): the sizes their runs of
     // samples had (a few of them), and the longest. Their data is stepped over, not taken for damage.
     const std::vector<std::uint64_t>& otherRunSizes() const { return otherRunSizes_; }
@@ -71,9 +94,10 @@ protected:
     std::string majorBrand_;
     VideoCodec videoCodec_ = VideoCodec::H264;
     ReferenceStream video_;
-    AudioKind audioKind_ = AudioKind::None;
-    ReferenceStream audio_;
-    int pcmFrameBytes_ = 0;
+    std::vector<ReferenceSound> sounds_;
+    ReferenceStream noSound_;
+    bool soundTracksToldApart_ = true;
+    std::vector<ReferenceTrack> tracks_;
     std::vector<std::uint64_t> otherRunSizes_;
     std::uint64_t largestOtherRun_ = 0;
 };

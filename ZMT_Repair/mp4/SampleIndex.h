@@ -24,6 +24,7 @@ struct AudioSample {
     // After damage, how much time was lost is only estimated; sound then goes on from the
     // decoding time of the picture in this place, as the interleaving had it. -1: no damage before.
     std::int64_t resumesAtSlot = -1;
+    std::uint32_t track = 0;  // its place in the reference's sounds()
 };
 
 struct SampleIndex {

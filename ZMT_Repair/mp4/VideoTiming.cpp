@@ -16,12 +16,13 @@ constexpr std::array<double, 12> kCommonRates{24000.0 / 1001, 24, 25, 30000.0 / 
 
 double soundSeconds(const SampleIndex& index, const ReferenceRecording& reference) {
     const ReferenceStream& sound = reference.audio();
-    if (reference.audioKind() == AudioKind::Pcm) {
-        double frames = 0;
-        for (const AudioSample& sample : index.audio) frames += sample.frames;
-        return frames / sound.parameters->sample_rate;
+    // The first sound track is enough: every track lasts as long.
+    double frames = 0;
+    for (const AudioSample& sample : index.audio) {
+        if (sample.track == 0) frames += sample.frames;
     }
-    return static_cast<double>(index.audio.size()) * static_cast<double>(sound.sampleDuration) * av_q2d(sound.timeBase);
+    if (reference.audioKind() == AudioKind::Pcm) return frames / sound.parameters->sample_rate;
+    return frames * static_cast<double>(sound.sampleDuration) * av_q2d(sound.timeBase);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Case {
     const char* extension;
     const char* container;   // what the report names
     double syncTolerance;    // seconds sound and pictures may drift apart (damage inside the data: unknown time lost)
+    const char* streams;     // of the rebuilt file, in order
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -58,6 +59,7 @@ struct Shifts {
     std::vector<double> video[2], audio[2];  // [0]: before the damage, [1]: after it
     std::size_t found = 0;
     std::size_t keyMismatches = 0;
+    std::size_t otherStream = 0;  // found in another stream of the original
 };
 
 Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vector<ProbedPacket>& rebuilt,
@@ -77,6 +79,7 @@ Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vecto
         (packet.type == 'v' ? shifts.video : shifts.audio)[side].push_back(packet.pts - before.pts);
         ++shifts.found;
         if (packet.type == 'v' && packet.key != before.key) ++shifts.keyMismatches;
+        if (packet.stream != before.stream) ++shifts.otherStream;
     }
     return shifts;
 }
@@ -118,6 +121,11 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     EXPECT_EQ(report.container, c.container);
     EXPECT_EQ(repairtest::majorBrand(out), fileBrand(damaged));
     EXPECT_EQ(repairtest::decodingErrors(out), "");
+    EXPECT_EQ(repairtest::streamTypes(out), c.streams);
+    const auto tracks = [](const std::string& types) { return std::count(types.begin(), types.end(), ',') + 1; };
+    const auto leftOut = std::count_if(report.findings.begin(), report.findings.end(),
+                                       [](const std::string& finding) { return finding.starts_with("Track left out"); });
+    EXPECT_EQ(leftOut, tracks(repairtest::streamTypes(original)) - tracks(c.streams)) << "a track left out unsaid";
 
     const auto originalPackets = repairtest::probePackets(original);
     const auto rebuiltPackets = repairtest::probePackets(out);
@@ -134,6 +142,7 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     const Shifts shifts = shiftsAgainst(originalPackets, rebuiltPackets, damage);
     EXPECT_GE(shifts.found * 10, rebuiltPackets.size() * 9) << "packets not found again in the original";
     EXPECT_EQ(shifts.keyMismatches, 0u);
+    EXPECT_EQ(shifts.otherStream, 0u) << "tracks merged, swapped or out of the reference's order";
     // Before the damage every picture and sound frame is shown when it was in the original.
     for (const auto* before : {&shifts.video[0], &shifts.audio[0]}) {
         for (const double shift : *before) ASSERT_NEAR(shift, 0.0, kExact);
@@ -154,21 +163,25 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
 
 
 INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
-    Case{"mp4-no-index", "mp4", "mp4", kExact},
-    Case{"mp4-no-index-cut", "mp4", "mp4", kExact},
-    Case{"mp4-no-index-size-zero", "mp4", "mp4", kExact},
-    Case{"mp4-no-index-size-large", "mp4", "mp4", kExact},
-    Case{"mp4-no-index-no-bframes", "mp4", "mp4", kExact},
-    Case{"mp4-no-index-zeroed", "mp4", "mp4", kAcrossDamage},
-    Case{"mp4-subtitles-no-index", "mp4", "mp4", kExact},
-    Case{"mp4-no-index-other-rate", "mp4", "mp4", kExact},
-    Case{"mp4-hevc-no-index", "mp4", "mp4", kExact},
-    Case{"mp4-hevc-no-index-cut", "mp4", "mp4", kExact},
-    Case{"mov-pcm-no-index", "mov", "mov", kExact},
-    Case{"mov-pcm-no-index-cut", "mov", "mov", kExact},
-    Case{"3gp-no-index", "3gp", "3gp", kExact},
-    Case{"m4v-no-index", "m4v", "ipod", kExact},
-    Case{"mp4-video-only-no-index", "mp4", "mp4", kExact}),
+    Case{"mp4-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-no-index-size-zero", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-no-index-size-large", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-no-index-no-bframes", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-no-index-zeroed", "mp4", "mp4", kAcrossDamage, "video,audio"},
+    Case{"mp4-subtitles-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-no-index-other-rate", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-hevc-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-hevc-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mov-pcm-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-pcm-no-index-cut", "mov", "mov", kExact, "video,audio"},
+    Case{"3gp-no-index", "3gp", "3gp", kExact, "video,audio"},
+    Case{"m4v-no-index", "m4v", "ipod", kExact, "video,audio"},
+    Case{"mp4-video-only-no-index", "mp4", "mp4", kExact, "video"},
+    Case{"mp4-two-sounds-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
+    Case{"mp4-two-sounds-no-index-cut", "mp4", "mp4", kExact, "video,audio,audio"},
+    Case{"mp4-two-sounds-other-setups-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
+    Case{"mov-two-pcm-sounds-no-index", "mov", "mov", kExact, "video,audio,audio"}),
     [](const testing::TestParamInfo<Case>& param) {
         std::string name = param.param.name;
         std::replace(name.begin(), name.end(), '-', '_');

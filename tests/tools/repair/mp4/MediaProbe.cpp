@@ -28,7 +28,7 @@ std::vector<std::string> splitCsv(const std::string& line) {
 
 std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
     const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-show_data_hash", "CRC32", "-show_entries",
-                                                 "packet=codec_type,pts_time,pos,size,flags,data_hash", "-of", "csv=p=0",
+                                                 "packet=codec_type,stream_index,pts_time,pos,size,flags,data_hash", "-of", "csv=p=0",
                                                  file.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<ProbedPacket> packets;
@@ -36,17 +36,29 @@ std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
     std::string line;
     while (std::getline(lines, line)) {
         const auto fields = splitCsv(line);
-        if (fields.size() < 6 || (fields[0] != "video" && fields[0] != "audio") || fields[1] == "N/A") continue;
+        if (fields.size() < 7 || (fields[0] != "video" && fields[0] != "audio") || fields[2] == "N/A") continue;
         ProbedPacket packet;
         packet.type = fields[0] == "video" ? 'v' : fields[0] == "audio" ? 'a' : '?';
-        packet.pts = std::stod(fields[1]);
-        packet.size = std::stoll(fields[2]);
-        packet.position = fields[3] == "N/A" ? -1 : std::stoll(fields[3]);
-        packet.key = fields[4].find('K') != std::string::npos;
-        packet.hash = fields[5];
+        packet.stream = std::stoi(fields[1]);
+        packet.pts = std::stod(fields[2]);
+        packet.size = std::stoll(fields[3]);
+        packet.position = fields[4] == "N/A" ? -1 : std::stoll(fields[4]);
+        packet.key = fields[5].find('K') != std::string::npos;
+        packet.hash = fields[6];
         packets.push_back(packet);
     }
     return packets;
+}
+
+std::string streamTypes(const std::filesystem::path& file) {
+    const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of",
+                                                 "csv=p=0", file.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::string types;
+    std::stringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) types += (types.empty() ? "" : ",") + line;
+    return types;
 }
 
 std::int64_t decodedPictures(const std::filesystem::path& file) {

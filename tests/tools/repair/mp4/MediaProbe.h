@@ -10,6 +10,7 @@ namespace repairtest {
 
 struct ProbedPacket {
     char type = '?';          // 'v' or 'a'
+    int stream = -1;          // index of its stream
     double pts = 0.0;         // seconds
     std::int64_t position = -1;
     std::int64_t size = 0;
@@ -18,6 +19,9 @@ struct ProbedPacket {
 };
 
 std::vector<ProbedPacket> probePackets(const std::filesystem::path& file);
+
+// The types of the file's streams in order, e.g. "video,audio,audio,data".
+std::string streamTypes(const std::filesystem::path& file);
 
 // Pictures the first video stream decodes to.
 std::int64_t decodedPictures(const std::filesystem::path& file);
