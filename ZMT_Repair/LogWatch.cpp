@@ -13,11 +13,12 @@ namespace {
 // av_log_set_callback offers no user pointer, so the counts live here.
 std::atomic<int> complaintCount{0};
 std::atomic<const void*> ignoredContext{nullptr};
+std::atomic<bool> paused{false};
 std::mutex firstMutex;
 std::string firstText;
 
 void countComplaint(void* context, int level, const char* format, va_list arguments) {
-    if (level > AV_LOG_WARNING || context == ignoredContext.load()) return;
+    if (level > AV_LOG_WARNING || context == ignoredContext.load() || paused.load()) return;
     if (complaintCount.fetch_add(1) != 0) return;
     char line[512];
     int prefix = 0;  // no "[demuxer @ address]" in front
@@ -37,6 +38,7 @@ void SilenceLibraryLog() { av_log_set_callback(ignoreLine); }
 LogWatch::LogWatch() {
     complaintCount = 0;
     ignoredContext = nullptr;
+    paused = false;
     {
         const std::lock_guard lock(firstMutex);
         firstText.clear();
@@ -47,6 +49,10 @@ LogWatch::LogWatch() {
 LogWatch::~LogWatch() { SilenceLibraryLog(); }
 
 void LogWatch::ignore(const void* logContext) { ignoredContext = logContext; }
+
+LogWatch::Pause::Pause(LogWatch&) { paused = true; }
+
+LogWatch::Pause::~Pause() { paused = false; }
 
 int LogWatch::complaints() const { return complaintCount.load(); }
 

@@ -20,6 +20,16 @@ public:
     // Messages logged for this object (the writer of the output) say nothing about the input.
     void ignore(const void* logContext);
 
+    // While one lives, nothing is counted: what the decoders of the tool's own checks say is not
+    // the reader complaining about the input.
+    class Pause {
+    public:
+        explicit Pause(LogWatch& watch);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
+
     int complaints() const;
     std::string firstComplaint() const;  // the text of the first warning or error, trimmed
 };

@@ -6,10 +6,12 @@
 #include "MuxerOutput.h"
 #include "OutputFormat.h"
 #include "PacketCheck.h"
+#include "StreamTail.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace zmtr {
 namespace {
@@ -51,12 +53,13 @@ using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
 
 struct StreamState {
     PacketCheck check;
+    std::optional<StreamTail> tail;  // where a parser cut the packets: the last one kept back until the end
     bool pictures = false;  // a video stream (not a cover picture): its packets count as pictures
     int outIndex = -1;
     bool seenKey = false;
     std::int64_t lastDts = AV_NOPTS_VALUE;  // in the output's time base
     std::int64_t firstPts = AV_NOPTS_VALUE, endPts = AV_NOPTS_VALUE;
-    std::int64_t seen = 0, kept = 0, damaged = 0, reordered = 0, rejected = 0;
+    std::int64_t seen = 0, kept = 0, damaged = 0, reordered = 0, rejected = 0, cutShort = 0;
 };
 
 // The tag survives when the muxer knows it for the same codec, as ffmpeg's stream copy does.
@@ -116,6 +119,8 @@ private:
     void openOutput(LogWatch& log);
     void copyPackets();
     void handle(AVPacket& packet);
+    void emit(StreamState& stream, AVPacket& packet);
+    void finishTails(LogWatch& log);
     void makeMonotonic(StreamState& stream, AVPacket& packet);
     void write(StreamState& stream, AVPacket& packet);
     void finishOutput();
@@ -133,6 +138,7 @@ RemuxResult Remuxer::run() {
     result_.report.findings = ContainerFindings(*in_, inputPath_, fileSize_);
     openOutput(log);
     copyPackets();
+    finishTails(log);
     finishOutput();
     summarise(log);
     return result_;
@@ -167,11 +173,16 @@ bool Remuxer::openInput() {
         result_.openProblem = infoStatus < 0 ? errorText(infoStatus) : "no streams";
         return false;
     }
+    // Program and transport streams store no packet sizes: a parser finds where each picture
+    // and sound frame ends, and takes the end of the file for the end of the last one.
+    const std::string_view demuxer = in_->iformat->name;
+    const bool parserCutsPackets = demuxer == "mpegts" || demuxer == "mpeg";
     for (unsigned i = 0; i < in_->nb_streams; ++i) {
         const AVStream& stream = *in_->streams[i];
-        StreamState state{PacketCheck(*stream.codecpar)};
+        StreamState state{PacketCheck(*stream.codecpar), std::nullopt};
+        if (parserCutsPackets) state.tail.emplace(*stream.codecpar);
         state.pictures = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
-        streams_.push_back(state);
+        streams_.push_back(std::move(state));
         const char* type = av_get_media_type_string(stream.codecpar->codec_type);
         result_.report.streams.push_back({type ? type : "data", avcodec_get_name(stream.codecpar->codec_id)});
     }
@@ -269,6 +280,24 @@ void Remuxer::handle(AVPacket& packet) {
     // As ffmpeg's stream copy: a picture before the first key picture cannot be decoded.
     if (stream.pictures && !stream.seenKey && !(packet.flags & AV_PKT_FLAG_KEY)) return;
     stream.seenKey = true;
+    if (!stream.tail) {
+        emit(stream, packet);
+        return;
+    }
+    if (const media::PacketPtr earlier = stream.tail->pass(packet)) emit(stream, *earlier);
+}
+
+void Remuxer::finishTails(LogWatch& log) {
+    const LogWatch::Pause quiet(log);
+    for (StreamState& stream : streams_) {
+        if (!stream.tail) continue;
+        if (const media::PacketPtr last = stream.tail->last()) emit(stream, *last);
+        else if (stream.seenKey) ++stream.cutShort;
+        stream.tail.reset();
+    }
+}
+
+void Remuxer::emit(StreamState& stream, AVPacket& packet) {
     if (!out_) {
         ++stream.kept;
         return;
@@ -327,13 +356,14 @@ void Remuxer::finishOutput() {
 
 // Sentences for what the pass met, counted per kind of stream.
 void Remuxer::summarise(const LogWatch& log) {
-    std::map<std::string, std::int64_t> damaged, reordered, rejected;
+    std::map<std::string, std::int64_t> damaged, reordered, rejected, cutShort;
     for (std::size_t i = 0; i < streams_.size(); ++i) {
         const StreamState& stream = streams_[i];
         const std::string& type = result_.report.streams[i].type;
         damaged[type] += stream.damaged;
         reordered[type] += stream.reordered;
         rejected[type] += stream.rejected;
+        cutShort[type] += stream.cutShort;
         result_.packetsKept += stream.kept;
         if (!stream.pictures) continue;
         result_.report.pictures += stream.kept;
@@ -346,6 +376,10 @@ void Remuxer::summarise(const LogWatch& log) {
         if (count > 0) findings.push_back("Made the timestamps of " + std::to_string(count) + " " + type + " packets rise.");
     for (const auto& [type, count] : rejected)
         if (count > 0) findings.push_back("Left out " + std::to_string(count) + " " + type + " packets the writer refused.");
+    for (const auto& [type, count] : cutShort) {
+        if (count == 1) findings.push_back("Left out the last " + type + " packet: the file ends inside it.");
+        if (count > 1) findings.push_back("Left out the last packet of " + std::to_string(count) + " " + type + " streams: the file ends inside them.");
+    }
     if (readErrors_ > 0) findings.push_back("Read past " + std::to_string(readErrors_) + " unreadable ranges.");
     if (log.complaints() > 0)
         findings.push_back("The reader reported " + std::to_string(log.complaints()) + " problems, first: " + log.firstComplaint());

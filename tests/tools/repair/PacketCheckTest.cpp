@@ -55,4 +55,44 @@ TEST(PacketCheck, ZerosAreDamageOnlyWhereTheCodecNeverWritesThem) {
     EXPECT_TRUE(whole(Parameters(AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_H264), {0, 0, 1, 0x65, 0x88}));
 }
 
+// The first bytes of a frame each encoder wrote, and the size of that frame.
+struct SoundFrame {
+    const char* name;
+    AVCodecID codec;
+    std::vector<std::uint8_t> header;
+    std::size_t size;
+};
+
+const SoundFrame kSoundFrames[] = {
+    {"MP2, 384 kb/s at 48 kHz", AV_CODEC_ID_MP2, {0xFF, 0xFD, 0xE4, 0xC4, 0xDB, 0xBC, 0xBC, 0xCB}, 1152},
+    {"MP2, 64 kb/s at 24 kHz", AV_CODEC_ID_MP2, {0xFF, 0xF5, 0x84, 0xC4, 0x97, 0x76, 0x96, 0xC9}, 384},
+    {"MP3, 64 kb/s at 22.05 kHz, padded", AV_CODEC_ID_MP3, {0xFF, 0xF3, 0x82, 0xC4, 0x2F, 0x35, 0xF3, 0x6E}, 209},
+    {"AAC in ADTS", AV_CODEC_ID_AAC, {0xFF, 0xF1, 0x4C, 0x40, 0x14, 0x9F, 0xFC, 0x01}, 164},
+    {"AC-3, 96 kb/s at 44.1 kHz", AV_CODEC_ID_AC3, {0x0B, 0x77, 0xBE, 0x19, 0x4D, 0x40, 0x2F, 0x84}, 418},
+    {"E-AC-3", AV_CODEC_ID_EAC3, {0x0B, 0x77, 0x00, 0xBF, 0x32, 0x87, 0xC0, 0x00}, 384},
+};
+
+bool endsInsideAFrame(AVCodecID codec, std::vector<std::uint8_t> bytes) {
+    AVPacket packet{};
+    packet.data = bytes.data();
+    packet.size = static_cast<int>(bytes.size());
+    return zmtr::PacketCheck(Parameters(AVMEDIA_TYPE_AUDIO, codec).value).endsInsideAFrame(packet);
+}
+
+TEST(PacketCheck, ASoundPacketEndsInsideAFrameWhenItIsShortOfTheSizeItsHeaderStates) {
+    for (const SoundFrame& frame : kSoundFrames) {
+        std::vector<std::uint8_t> whole = frame.header;
+        whole.resize(frame.size, 0x55);
+        EXPECT_FALSE(endsInsideAFrame(frame.codec, whole)) << frame.name;
+        EXPECT_TRUE(endsInsideAFrame(frame.codec, {whole.begin(), whole.end() - 1})) << frame.name;
+        std::vector<std::uint8_t> two = whole;
+        two.insert(two.end(), whole.begin(), whole.end());
+        EXPECT_FALSE(endsInsideAFrame(frame.codec, two)) << frame.name << ": two whole frames";
+        EXPECT_TRUE(endsInsideAFrame(frame.codec, {two.begin(), two.end() - 10})) << frame.name << ": the second one cut";
+    }
+    // Without a header nothing says how long the frame is.
+    EXPECT_FALSE(endsInsideAFrame(AV_CODEC_ID_MP2, std::vector<std::uint8_t>(100, 0x55)));
+    EXPECT_FALSE(endsInsideAFrame(AV_CODEC_ID_OPUS, {0xFF, 0xFD, 0xE4, 0xC4}));
+}
+
 }  // namespace

@@ -22,6 +22,8 @@ struct RepairCase {
     // Damage inside the stream (not only at its end) leaves pictures whose references are lost:
     // the decoder conceals and says so, for ours and the peer's output alike.
     bool damageInside = false;
+    // The file ends inside a picture: the peer keeps what is left of it, ZMTR leaves it out.
+    bool endsInsideAPicture = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const RepairCase& c) { return out << c.fixture; }
@@ -73,7 +75,11 @@ TEST_P(RepairClasses, WritesAPlayableFileOfTheSameKindWithAtLeastThePeersPicture
     ASSERT_TRUE(repairtest::peerRemux(input, peer));
     const long ours = repairtest::decodedPictures(output);
     EXPECT_GT(ours, 0);
-    EXPECT_GE(ours, repairtest::decodedPictures(peer));
+    if (c.endsInsideAPicture) {
+        EXPECT_EQ(ours + 1, repairtest::decodedPictures(peer));
+    } else {
+        EXPECT_GE(ours, repairtest::decodedPictures(peer));
+    }
     EXPECT_GE((*report)["pictures"].number, static_cast<double>(ours) * 0.9) << repaired.out;
 }
 
@@ -95,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"avi-cut", Expect::Mended}, RepairCase{"avi-no-index", Expect::Mended},
         RepairCase{"avi-index-damaged", Expect::Mended},
         // MPEG transport and program streams
-        RepairCase{"ts-garbage", Expect::Mended, true}, RepairCase{"ts-cut", Expect::Mended},
-        RepairCase{"m2ts-holes", Expect::Mended, true}, RepairCase{"mpg-cut", Expect::Mended, true},
+        RepairCase{"ts-garbage", Expect::Mended, true}, RepairCase{"ts-cut", Expect::Mended, false, true},
+        // cut where the next picture would begin: nothing is missing, so nothing is left out
+        RepairCase{"ts-cut-between-pictures", Expect::Healthy},
+        RepairCase{"m2ts-holes", Expect::Mended, true}, RepairCase{"mpg-cut", Expect::Mended, false, true},
         RepairCase{"vob-garbage", Expect::Mended, true},
         // FLV, ASF/WMV
         RepairCase{"flv-cut", Expect::Mended}, RepairCase{"wmv-cut", Expect::Mended, true},

@@ -1,0 +1,96 @@
+#include "StreamTail.h"
+
+#include "RepairTypes.h"
+
+namespace zmtr {
+namespace {
+
+// A group of pictures longer than this is not kept for the check: its last picture is then
+// taken as whole, as everywhere else.
+constexpr std::size_t kMostBytesKept = 64u << 20;
+
+media::PacketPtr referenceTo(const AVPacket& packet) {
+    media::PacketPtr copy(av_packet_clone(&packet));
+    if (!copy) throw RepairIoError("Out of memory");
+    return copy;
+}
+
+}  // namespace
+
+StreamTail::StreamTail(const AVCodecParameters& parameters) : parameters_(parameters), check_(parameters) {}
+
+media::PacketPtr StreamTail::pass(const AVPacket& packet) {
+    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO) remember(packet);
+    media::PacketPtr earlier = std::move(held_);
+    held_ = referenceTo(packet);
+    return earlier;
+}
+
+void StreamTail::remember(const AVPacket& packet) {
+    if (packet.flags & AV_PKT_FLAG_KEY) {
+        if (keysInRecent_ >= 2) {
+            recent_.erase(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(lastKeyAt_));
+            recentBytes_ = 0;
+            for (const media::PacketPtr& kept : recent_) recentBytes_ += static_cast<std::size_t>(kept->size);
+            keysInRecent_ = 1;
+            fromTheFirstKey_ = false;
+        }
+        ++keysInRecent_;
+        lastKeyAt_ = recent_.size();
+    }
+    // Before the first key picture after a group too long to keep, nothing can be decoded.
+    if (recent_.empty() && !(packet.flags & AV_PKT_FLAG_KEY) && !fromTheFirstKey_) return;
+    recent_.push_back(referenceTo(packet));
+    recentBytes_ += static_cast<std::size_t>(packet.size);
+    if (recentBytes_ > kMostBytesKept) {
+        recent_.clear();
+        recentBytes_ = 0;
+        keysInRecent_ = 0;
+        fromTheFirstKey_ = false;
+    }
+}
+
+media::PacketPtr StreamTail::last() {
+    if (!held_) return nullptr;
+    if (parameters_.codec_type == AVMEDIA_TYPE_AUDIO && check_.endsInsideAFrame(*held_)) return nullptr;
+    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO && decodable() && !lastPictureDecodesCleanly()) return nullptr;
+    return std::move(held_);
+}
+
+// The pictures are numbered in place of their time stamps, which the decoder carries through
+// its reordering to the picture it returns: the last number is the last packet's picture.
+bool StreamTail::lastPictureDecodesCleanly() const {
+    const AVCodec* codec = avcodec_find_decoder(parameters_.codec_id);
+    if (!codec) return true;  // nothing here can tell
+    const media::CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    const media::FramePtr frame(av_frame_alloc());
+    if (!decoder || !frame) throw RepairIoError("Out of memory");
+    if (avcodec_parameters_to_context(decoder.get(), &parameters_) < 0) throw RepairIoError("Out of memory");
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return true;
+
+    const auto lastNumber = static_cast<std::int64_t>(recent_.size()) - 1;
+    bool lastSeen = false, lastClean = false;
+    auto receive = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            if (frame->pts == lastNumber) {
+                lastSeen = true;
+                lastClean = frame->decode_error_flags == 0 && !(frame->flags & AV_FRAME_FLAG_CORRUPT);
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    for (std::size_t i = 0; i < recent_.size(); ++i) {
+        const media::PacketPtr numbered = referenceTo(*recent_[i]);
+        numbered->pts = static_cast<std::int64_t>(i);
+        numbered->dts = AV_NOPTS_VALUE;
+        const int sent = avcodec_send_packet(decoder.get(), numbered.get());
+        if (sent < 0 && static_cast<std::int64_t>(i) == lastNumber) return false;
+        receive();
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    receive();
+    return lastSeen && lastClean;
+}
+
+}  // namespace zmtr
