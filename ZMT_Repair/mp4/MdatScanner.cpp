@@ -289,8 +289,8 @@ std::optional<std::uint64_t> MdatScanner::skipOtherStream(std::uint64_t offset) 
 }
 
 std::optional<std::uint64_t> MdatScanner::resync(std::uint64_t from) {
-    const std::uint64_t limit = std::min(dataEnd_, from + resyncDistance);
-    for (std::uint64_t offset = from; offset < limit; ++offset) {
+    // To the end of the data: damage of any length may have whole pictures after it.
+    for (std::uint64_t offset = from; offset < dataEnd_; ++offset) {
         poll(offset);
         if (pictureStartsAt(offset, true)) return offset;
     }

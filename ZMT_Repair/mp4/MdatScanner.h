@@ -3,7 +3,7 @@
 // pictures by their NAL units, AAC frames by decoding them, PCM by what lies between pictures,
 // and one sound track from another by their order in the interleaving.
 // Where neither can be, the data is damaged: it steps forward to the next picture that decoding
-// can start at, a bounded distance.
+// can start at, however far on that is.
 #include "../RepairTypes.h"
 #include "AacFrames.h"
 #include "AccessUnits.h"
@@ -26,9 +26,6 @@ public:
 
     // Throws RepairStopped when the context asks to stop.
     SampleIndex scan();
-
-    // How far the scan looks past damage for a picture to resume on.
-    static constexpr std::uint64_t resyncDistance = 64ull << 20;
 
 private:
     void takePicture(const AccessUnit& unit);

@@ -34,6 +34,8 @@ struct Case {
     const char* container;   // what the report names
     double syncTolerance;    // seconds sound and pictures may drift apart (damage inside the data: unknown time lost)
     const char* streams;     // of the rebuilt file, in order
+    // Bytes destroyed at the damage, the data after them intact; -1: nothing after the damage is left.
+    std::int64_t destroyed = -1;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -136,6 +138,15 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     EXPECT_EQ(report.pictures, static_cast<std::int64_t>(pictures));
     EXPECT_GE(report.picturesSeen, report.pictures);
     EXPECT_EQ(repairtest::decodedPictures(out), report.pictures);
+    if (c.destroyed >= 0) {
+        // Everything from the first key picture after the damage on is kept, however long the damage.
+        const auto resume = std::find_if(originalPackets.begin(), originalPackets.end(), [&](const ProbedPacket& p) {
+            return p.type == 'v' && p.key && static_cast<std::uint64_t>(p.position) >= damage + c.destroyed;
+        });
+        ASSERT_NE(resume, originalPackets.end());
+        const std::size_t picturesAfter = countOf(originalPackets, 'v') - countOf(originalPackets, 'v', resume->position);
+        EXPECT_GE(pictures, picturesBefore * 95 / 100 + picturesAfter) << "pictures after the damage dropped";
+    }
     const std::size_t soundBefore = countOf(originalPackets, 'a', damage);
     EXPECT_GE(countOf(rebuiltPackets, 'a') * 100, soundBefore * 95);
 
@@ -168,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-no-index-size-zero", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-no-index-size-large", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-no-index-no-bframes", "mp4", "mp4", kExact, "video,audio"},
-    Case{"mp4-no-index-zeroed", "mp4", "mp4", kAcrossDamage, "video,audio"},
+    Case{"mp4-no-index-zeroed", "mp4", "mp4", kAcrossDamage, "video,audio", 65536},
+    Case{"mp4-no-index-long-damage", "mp4", "mp4", kAcrossDamage, "video,audio", 0},
     Case{"mp4-subtitles-no-index", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-no-index-other-rate", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-hevc-no-index", "mp4", "mp4", kExact, "video,audio"},
