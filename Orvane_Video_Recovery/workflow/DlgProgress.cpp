@@ -102,7 +102,8 @@ bool CDlgProgress::OnInitDialog() {
     m_btnStop->setToolTip(QStringLiteral("Stop Process"));
 
     app->m_pProgressDlg = this;
-    m_job = std::make_shared<JobControl>([this](int position) { SetProgressPos(position); });
+    m_job = std::make_shared<JobControl>([this](int position) { SetProgressPos(position); },
+                                         [this](const QString& text) { m_staticStatus->setText(text); });
     try {
         m_worker = std::thread(&CDlgProgress::JobThreadProc, this, m_job);
     } catch (const std::system_error&) {

@@ -40,3 +40,8 @@ void JobControl::ReportProgress(int position) {
 void JobControl::ReportProgressPaced(int position) {
     if (std::chrono::steady_clock::now() - m_shownAt >= kPacedInterval) ReportProgress(position);
 }
+
+void JobControl::ReportStatus(const QString& text) {
+    if (!m_showStatus || Abandoned()) return;
+    platform::CallOnUiThread([this, text] { m_showStatus(text); });
+}

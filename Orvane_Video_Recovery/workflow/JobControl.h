@@ -6,6 +6,7 @@
 // touches nothing but what it owns (its files, its copies of the paths) before it returns.
 #include "platform/BlockCopy.h"
 
+#include <QString>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -13,8 +14,10 @@
 
 class JobControl final : public platform::CopyControl {
 public:
-    // `showPosition` paints a position on the bar; it runs on the UI thread while the dialog is open.
-    explicit JobControl(std::function<void(int)> showPosition) : m_showPosition(std::move(showPosition)) {}
+    // `showPosition` paints a position on the bar, `showStatus` a line above it; they run on the UI
+    // thread while the dialog is open.
+    explicit JobControl(std::function<void(int)> showPosition, std::function<void(const QString&)> showStatus = {})
+        : m_showPosition(std::move(showPosition)), m_showStatus(std::move(showStatus)) {}
 
     // The job's side, on the worker thread.
     bool StopRequested() override { return m_stop.load(std::memory_order_relaxed); }
@@ -23,6 +26,8 @@ public:
     void ReportProgress(int position);
     // The same at most a few times a second, for positions that follow a copy as it goes.
     void ReportProgressPaced(int position);
+    // Shows `text` as the dialog's status line (a job that takes long to stop says so).
+    void ReportStatus(const QString& text);
 
     // Whether the dialog has closed without waiting for the job.
     bool Abandoned() const;
@@ -33,6 +38,7 @@ public:
 
 private:
     std::function<void(int)> m_showPosition;
+    std::function<void(const QString&)> m_showStatus;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     bool m_waiting = false;    // the job is inside WaitInSystem

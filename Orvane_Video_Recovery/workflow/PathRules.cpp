@@ -3,6 +3,7 @@
 #include "platform/Guid.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include "workflow/RepairToolRun.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -33,9 +34,12 @@ bool IsWorkingCopyName(const QString& fileName) {
 void RemoveLeftoverWorkingCopies() {
     const QString folder = programFolder();
     if (folder.isEmpty()) return;
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("{*}.*")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    // The repair tool's temporary file of a working copy too, which a killed tool leaves.
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("{*}.*"), QStringLiteral(".{*}.*.zmtr-*")},
+                                                             QDir::Files | QDir::NoSymLinks | QDir::Hidden);
     for (const QFileInfo& entry : entries)
-        if (IsWorkingCopyName(entry.fileName())) platform::DeleteFile(entry.filePath());
+        if (IsWorkingCopyName(entry.fileName()) || IsWorkingCopyName(OutputOfRepairToolTemporary(entry.fileName())))
+            platform::DeleteFile(entry.filePath());
 }
 
 QString NewGuidString() { return platform::NewGuidText(); }

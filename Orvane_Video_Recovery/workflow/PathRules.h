@@ -13,8 +13,9 @@ int GetWorkingFolder(QString& folder);
 // a dot and the source's extension (without dots), e.g. "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}.mp4".
 bool IsWorkingCopyName(const QString& fileName);
 
-// Removes the working copies an earlier run left in the working folder (it was killed, or the
-// system went down). Only for the instance that holds the single-instance guard.
+// Removes the working copies, and the repair tool's temporary files of them, that an earlier run
+// left in the working folder (it was killed, or the system went down). Only for the instance that
+// holds the single-instance guard.
 void RemoveLeftoverWorkingCopies();
 
 // A new GUID in registry text form, e.g. "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}".

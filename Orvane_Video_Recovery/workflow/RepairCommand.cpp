@@ -25,6 +25,7 @@ const QString kTempNotCreatedText = QStringLiteral(" could not be created.\nPlea
 const QString kTempNameTooLongText = QStringLiteral(" could not be created.\nIts name is too long: please rename the video so that its extension is shorter.");
 const QString kTempNotWrittenText = QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full.");
 const QString kNoMendedFileText = QStringLiteral(" reported the video mended, but its file is missing.\nThe video file was not repaired.");
+const QString kStillStoppingText = QStringLiteral("Please wait video file repair process is stopping... ");
 const QString kReferenceQuestion = QStringLiteral(
     "The video file has lost its index, so no player can open it.\n"
     "Do you want to choose a healthy recording from the same camera, so that the index can be rebuilt?");
@@ -165,8 +166,10 @@ bool COrvane_Video_RecoveryApp::MendSource(const QString& folder, JobControl& jo
     };
 
     for (;;) {
-        // The tool is ended on Stop within a fraction of a second, so the dialog waits for it.
-        const RepairToolOutcome outcome = RunRepairTool(request, progress, [&job] { return job.StopRequested(); });
+        // On Stop the dialog waits for the tool, which removes its files before it ends (else it is
+        // killed after a few seconds, and its file removed for it).
+        const RepairToolOutcome outcome = RunRepairTool(
+            request, progress, [&job] { return job.StopRequested(); }, [&job] { job.ReportStatus(kStillStoppingText); });
         const bool asksForReference = request.reference.isEmpty() && NeedsReferenceRecording(outcome);
         // Only a run with a reference still needs the copy; the program's folder holds no more
         // than the one copy and the mended file at any time.

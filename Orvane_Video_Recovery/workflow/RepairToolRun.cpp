@@ -1,6 +1,10 @@
 #include "workflow/RepairToolRun.h"
 #include "platform/ProgramRun.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -23,14 +27,27 @@ QString reasonIn(const QByteArray& standardError) {
 
 RepairToolOutcome failed(const QString& message) { return {RepairToolOutcome::Kind::Failed, std::nullopt, message}; }
 
+void removeTemporariesOf(const QString& output) {
+    const QFileInfo target(output);
+    const QFileInfoList entries = QDir(target.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries)
+        if (OutputOfRepairToolTemporary(entry.fileName()) == target.fileName()) QFile::remove(entry.filePath());
+}
+
 }  // namespace
+
+QString OutputOfRepairToolTemporary(const QString& fileName) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(R"(\.(.+)\.zmtr-[0-9]+)")));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
 
 bool NeedsReferenceRecording(const RepairToolOutcome& outcome) {
     return outcome.kind == RepairToolOutcome::Kind::Unrecoverable && outcome.message.startsWith(kNoIndexReason);
 }
 
 RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::function<void(int percent)>& progress,
-                                const std::function<bool()>& stopRequested) {
+                                const std::function<bool()>& stopRequested, const std::function<void()>& slowToStop) {
     QStringList arguments;
     if (!request.reference.isEmpty()) arguments << QStringLiteral("--reference") << request.reference;
     if (!request.original.isEmpty()) arguments << QStringLiteral("--copy-of") << request.original;
@@ -49,7 +66,8 @@ RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::fun
         }
         if (!line.trimmed().isEmpty()) lastLine = line;
     };
-    const platform::ProgramEnd end = platform::RunProgram(request.tool, arguments, onLine, stopRequested);
+    const platform::ProgramEnd end = platform::RunProgram(request.tool, arguments, {onLine, stopRequested, slowToStop});
+    removeTemporariesOf(request.output);
 
     using Kind = platform::ProgramEnd::Kind;
     if (end.kind == Kind::Stopped) return {RepairToolOutcome::Kind::Stopped, std::nullopt, QString()};

@@ -31,6 +31,12 @@ struct RepairToolOutcome {
 bool NeedsReferenceRecording(const RepairToolOutcome& outcome);
 
 // Runs the tool and waits for its end. Its progress (0 to 100) goes to `progress` as it comes;
-// `stopRequested` is asked all the while, and a yes ends the tool.
+// `stopRequested` is asked all the while, and a yes ends the tool; `slowToStop` hears when it
+// has not ended half a second later. However the tool ended, no temporary file of its own is
+// left beside the output (a killed tool cannot remove it).
 RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::function<void(int percent)>& progress,
-                                const std::function<bool()>& stopRequested);
+                                const std::function<bool()>& stopRequested, const std::function<void()>& slowToStop);
+
+// The name of the output whose temporary file the tool names `fileName` (".OUTPUT.zmtr-N"),
+// empty when it is no such name.
+QString OutputOfRepairToolTemporary(const QString& fileName);

@@ -6,7 +6,13 @@
 //   err TEXT        the same on standard error
 //   output BYTES    BYTES into the output file (the last argument)
 //   copy-input      the input file's bytes (the last argument but one) into the output file
+//   temp BYTES      BYTES into ".<output name>.zmtr-<pid>" beside the output, as the tool's
+//                   temporary file (left there)
 //   block           waits for SIGTERM; then writes "<record>.<n>.terminated" and ends by it
+//   wait-term       waits for SIGTERM, writes "<record>.<n>.terminated" and goes on
+//   sleep MS        waits MS milliseconds
+//   flood BYTES     BYTES lines of "x" on standard output, each line 64 bytes
+//   mark NAME       writes "<record>.<n>.NAME"
 //   ignore-term     SIGTERM does nothing from here on (only a kill ends a block)
 //   exit N          ends with status N
 //   crash           ends by SIGKILL, as a crash would end it (without a core file)
@@ -107,6 +113,23 @@ int main(int argc, char** argv) {
             if (!writeWhole(argv[argc - 1], readWhole(argv[argc - 2]))) return 97;
         } else if (directive == "ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
+        } else if (directive == "temp") {
+            const std::string output = argv[argc - 1];
+            const std::size_t slash = output.rfind('/');
+            const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+            const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+            if (!writeWhole(folder + "." + name + ".zmtr-" + std::to_string(getpid()), rest)) return 97;
+        } else if (directive == "wait-term") {
+            while (!terminated) sigsuspend(&unblocked);
+            writeWhole(runRecord + ".terminated", "");
+        } else if (directive == "sleep") {
+            usleep(static_cast<useconds_t>(std::atoi(rest.c_str())) * 1000u);
+        } else if (directive == "flood") {
+            const std::string floodLine(63, 'x');
+            for (long long left = std::atoll(rest.c_str()); left > 0; left -= 64) std::printf("%s\n", floodLine.c_str());
+            if (std::fflush(stdout) != 0) return 96;
+        } else if (directive == "mark") {
+            writeWhole(runRecord + "." + rest, "");
         } else if (directive == "block") {
             while (!terminated) sigsuspend(&unblocked);
             writeWhole(runRecord + ".terminated", "");

@@ -189,13 +189,18 @@ TEST_F(RepairJobTest, TheWorkingCopyIsTheOwnersOnlyAndAmongTheFilesTheProgramRem
 
 TEST_F(RepairJobTest, AtStartTheInstanceHoldingTheGuardRemovesOnlyTheWorkingCopiesAnEarlierRunLeft) {
     const QString guid = QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
-    const QStringList leftovers = {guid + QStringLiteral(".mp4"), guid + QStringLiteral("."), guid + QStringLiteral(".MOV")};
+    // A working copy, and the repair tool's temporary file of one, which a killed tool leaves.
+    const QStringList leftovers = {guid + QStringLiteral(".mp4"), guid + QStringLiteral("."), guid + QStringLiteral(".MOV"),
+                                   QLatin1Char('.') + guid + QStringLiteral(".mp4.zmtr-123456789"),
+                                   QLatin1Char('.') + guid + QStringLiteral("..zmtr-7")};
     const QStringList others = {guid.toLower() + QStringLiteral(".mp4"), QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F}.mp4"),
                                 guid + QStringLiteral(".mp4.part"), QStringLiteral("x") + guid + QStringLiteral(".mp4"),
-                                guid, QStringLiteral("notes.txt")};
+                                guid, QStringLiteral("notes.txt"), QLatin1Char('.') + guid + QStringLiteral(".mp4.zmtr-"),
+                                QLatin1Char('.') + guid + QStringLiteral(".mp4.zmtr-12x"), QStringLiteral(".notes.txt.zmtr-1"),
+                                guid + QStringLiteral(".mp4.zmtr-1")};
     for (const QString& name : leftovers + others) testsupport::writeFile((ProgramFolder() + QLatin1Char('/') + name).toStdString(), "x");
     const auto filesNow = [this] {
-        QStringList files = FilesLeftInProgramFolder();
+        QStringList files = FilesLeftInProgramFolder() + QDir(ProgramFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
         files.sort();
         return files;
     };

@@ -6,7 +6,10 @@
 #include "workflow/PathRules.h"
 #include "workflow/VideoFilter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
 #include <QFileInfo>
 #include <functional>
 #include <optional>
@@ -48,15 +51,6 @@ protected:
     QString MendedBytes() const {
         QFile file(m_app->m_strMendedFilePath);
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    }
-    // Presses Stop, answered Yes, once the bar shows `position`.
-    void StopAt(int position) {
-        m_boxes->Answer(IDYES);
-        OnceDialogRuns([position](CDlgProgress* dialog) {
-            QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [dialog, position](int shown) {
-                if (shown == position) dialog->OnStop();
-            });
-        });
     }
 };
 
@@ -262,23 +256,44 @@ struct StopCase {
     const char* what;
     const char* script;
     bool askedToEnd;  // the tool ended on SIGTERM (else it had to be killed)
+    bool slow;        // it was still there half a second after the stop
 };
 
-TEST_F(RepairToolTest, StopEndsTheToolDeletesItsFileAndKeepsTheRepairPage) {
+TEST_F(RepairToolTest, StopWaitsForTheToolToEndReadingItsOutputRemovesItsFilesAndKeepsTheRepairPage) {
     const StopCase cases[] = {
-        {"ends when asked", "out progress 50\noutput partial\nblock\n", true},
-        {"ignores the request", "ignore-term\nout progress 50\noutput partial\nblock\n", false},
+        {"ends when asked", "temp partial\nout progress 50\nblock\n", true, false},
+        {"takes its time and writes all the while", "temp partial\nout progress 50\nwait-term\nsleep 1000\nflood 1048576\nmark finished\nexit 0\n",
+         true, true},
+        {"ignores the request", "ignore-term\ntemp partial\nout progress 50\nblock\n", false, true},
     };
+    const QString stillStopping = QStringLiteral("Please wait video file repair process is stopping... ");
     for (const StopCase& test : cases) {
         SCOPED_TRACE(test.what);
         RepairToolScript(test.script);
-        StopAt(85);
+        m_boxes->Answer(IDYES);
+        QStringList statuses;
+        OnceDialogRuns([&statuses](CDlgProgress* dialog) {
+            QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [dialog](int shown) {
+                if (shown == 85) dialog->OnStop();
+            });
+            auto* watch = new QTimer(dialog);
+            QObject::connect(watch, &QTimer::timeout, dialog, [dialog, &statuses] {
+                if (statuses.isEmpty() || statuses.last() != dialog->m_staticStatus->text()) statuses << dialog->m_staticStatus->text();
+            });
+            watch->start(10);
+        });
         Repair();
         EXPECT_EQ(m_boxes->Texts().back(), QStringLiteral("Are you sure, stop Repair?"));
         EXPECT_TRUE(m_app->m_bStop);
         EXPECT_TRUE(OnRepairPage());
         EXPECT_EQ(std::filesystem::exists(m_dir / "zmtr-run.1.terminated"), test.askedToEnd);
+        if (test.askedToEnd && test.slow) {
+            EXPECT_TRUE(std::filesystem::exists(m_dir / "zmtr-run.1.finished"));  // never cut short, never killed
+        }
+        EXPECT_EQ(statuses.contains(stillStopping), test.slow) << statuses.join('|').toStdString();
         EXPECT_TRUE(m_app->m_strMendedFilePath.isEmpty());
+        const QStringList hidden = QDir(ProgramFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
         EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
     }
 }
