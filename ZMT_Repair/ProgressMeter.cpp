@@ -7,7 +7,7 @@ namespace zmtr {
 
 constexpr auto kRepeatAfter = std::chrono::milliseconds(500);
 
-ProgressMeter::ProgressMeter(std::FILE* out) : out_(out) {
+ProgressMeter::ProgressMeter(std::FILE* out, std::function<void()> lost) : out_(out), lost_(std::move(lost)) {
     {
         const std::lock_guard lock(mutex_);
         show(0);
@@ -33,8 +33,9 @@ void ProgressMeter::report(double percent) {
 void ProgressMeter::show(int percent) {
     shown_ = percent;
     shownAt_ = std::chrono::steady_clock::now();
-    std::fprintf(out_, "progress %d\n", percent);
-    std::fflush(out_);
+    const bool written = std::fprintf(out_, "progress %d\n", percent) > 0 && std::fflush(out_) == 0;
+    if (!written && written_) lost_();
+    written_ = written_ && written;
 }
 
 void ProgressMeter::repeat() {

@@ -48,7 +48,7 @@ std::optional<Arguments> parse(int argc, char** argv) {
 
 }  // namespace
 
-int RunRepairTool(int argc, char** argv, const std::atomic<bool>& stop) {
+int RunRepairTool(int argc, char** argv, std::atomic<bool>& stop) {
     const std::optional<Arguments> arguments = parse(argc, argv);
     if (!arguments) {
         std::fprintf(stderr, "%s\n", kUsage);
@@ -59,7 +59,7 @@ int RunRepairTool(int argc, char** argv, const std::atomic<bool>& stop) {
     RepairContext context;
     context.stop = &stop;
     if (arguments->progress) {
-        meter.emplace(stdout);
+        meter.emplace(stdout, [&stop] { stop.store(true); });
         context.progress = [&meter](double percent) { meter->report(percent); };
     }
     try {

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
+
+extern char** environ;
 
 namespace {
 
@@ -157,32 +163,119 @@ TEST(RepairCli, ProgressRisesFromZeroToAHundredAndTheReportComesLast) {
     EXPECT_FALSE((*report)["findings"].items.empty());
 }
 
-// A stop signal while the output is being written ends the tool by that signal, with neither
-// the output nor its temporary file left behind.
+// Large raw pictures: a run lasts long enough to be caught while it writes.
+fs::path slowInput(const fs::path& folder) {
+    return repairtest::makeFixture("healthy-avi", folder,
+                                   {{"CLIP_SIZE", "640x480"}, {"CLIP_SECONDS", "12"}, {"AVI_VIDEO_CODEC", "rawvideo"}});
+}
+
+bool temporaryFileIn(const fs::path& folder) {
+    for (const std::string& name : repairtest::folderEntries(folder))
+        if (name.find(".zmtr-") != std::string::npos) return true;
+    return false;
+}
+
+// Waits until `pid` writes its temporary file into `folder`, then holds it there (SIGSTOP), so
+// what the test does next surely meets a running repair. False when it never got that far.
+bool holdWhileWriting(pid_t pid, const fs::path& folder) {
+    if (!testsupport::waitUntil([&] { return temporaryFileIn(folder); }, std::chrono::seconds(60))) return false;
+    ::kill(pid, SIGSTOP);
+    return temporaryFileIn(folder);
+}
+
+// Every way a stop reaches the tool ends it by that signal, with neither the output nor its
+// temporary file left behind.
 TEST(RepairCli, AStopSignalMidRunEndsItAndRemovesTheTemporaryFile) {
     TempDir dir;
-    // Large raw pictures: the run lasts long enough to be caught while writing.
-    const fs::path input = repairtest::makeFixture(
-        "healthy-avi", dir / "in", {{"CLIP_SIZE", "640x480"}, {"CLIP_SECONDS", "12"}, {"AVI_VIDEO_CODEC", "rawvideo"}});
+    const fs::path input = slowInput(dir / "in");
     ASSERT_FALSE(HasFailure());
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         testsupport::RunningProcess repair(repairtest::repairLaunch({input.string(), (dir / "in" / "out.avi").string()}));
-        const auto temporaryExists = [&] {
-            for (const std::string& name : repairtest::folderEntries(dir / "in"))
-                if (name.rfind(".out.avi.zmtr-", 0) == 0) return true;
-            return false;
-        };
-        const bool writing = testsupport::waitUntil(temporaryExists, std::chrono::seconds(60));
-        ASSERT_TRUE(writing) << "no temporary file appeared";
-        repair.kill(SIGSTOP);  // holds it mid-run, so the signal surely meets a running repair
-        ASSERT_TRUE(repair.running()) << "the input was too small to catch the repair while writing";
+        ASSERT_TRUE(holdWhileWriting(repair.pid(), dir / "in")) << "the input was too small to catch the repair while writing";
         repair.kill(signal);
         repair.kill(SIGCONT);
         const testsupport::ProcessResult r = repair.wait(std::chrono::seconds(30));
-        ASSERT_FALSE(r.timedOut) << "still running after the signal";
+        ASSERT_FALSE(r.timedOut) << "still running after signal " << signal;
         EXPECT_EQ(r.termSignal, signal);
-        EXPECT_EQ(repairtest::folderEntries(dir / "in"), std::vector<std::string>{input.filename().string()});
+        EXPECT_EQ(repairtest::folderEntries(dir / "in"), std::vector<std::string>{input.filename().string()}) << signal;
     }
+}
+
+// SIGPIPE itself is no stop: it only tells of a reader gone, which the next write tells too.
+TEST(RepairCli, SigpipeAloneLeavesTheRepairRunning) {
+    TempDir dir;
+    const fs::path input = slowInput(dir / "in");
+    ASSERT_FALSE(HasFailure());
+    testsupport::RunningProcess repair(repairtest::repairLaunch({"--progress", input.string(), (dir / "in" / "out.avi").string()}));
+    ASSERT_TRUE(holdWhileWriting(repair.pid(), dir / "in"));
+    repair.kill(SIGPIPE);
+    repair.kill(SIGCONT);
+    const testsupport::ProcessResult r = repair.wait(std::chrono::seconds(120));
+    EXPECT_EQ(r.termSignal, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(repairtest::folderEntries(dir / "in"), (std::vector<std::string>{input.filename().string(), "out.avi"}));
+}
+
+// The caller stops reading (it was closed, or died): the next progress line fails, and that is a
+// stop. The tool ends as a writer into a closed pipe would, by SIGPIPE, once it removed its file.
+TEST(RepairCli, AReaderThatGoesAwayStopsTheRepair) {
+    TempDir dir;
+    const fs::path input = slowInput(dir / "in");
+    ASSERT_FALSE(HasFailure());
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string program = testsupport::builtProgram("ZMTR");
+    std::vector<std::string> arguments = {"ZMTR", "--progress", input.string(), (dir / "in" / "out.avi").string()};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    const bool held = holdWhileWriting(pid, dir / "in");
+    ::close(output[0]);
+    ::kill(pid, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(held) << "the input was too small to catch the repair while writing";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+    EXPECT_EQ(repairtest::folderEntries(dir / "in"), std::vector<std::string>{input.filename().string()});
+}
+
+// The process that started ZMTR is killed (a wizard that crashed): ZMTR stops too and cleans up,
+// instead of running on unseen and leaving its file.
+TEST(RepairCli, ALostParentStopsTheRepair) {
+    TempDir dir;
+    const fs::path input = slowInput(dir / "in");
+    ASSERT_FALSE(HasFailure());
+    // `timeout` is a parent that only waits; it is killed by SIGKILL, so it cannot pass anything on.
+    testsupport::ProcessLaunch launch = repairtest::repairLaunch({input.string(), (dir / "in" / "out.avi").string()});
+    launch.argv[0] = launch.executable;
+    launch.argv.insert(launch.argv.begin(), {"timeout", "600"});
+    launch.executable = "/usr/bin/timeout";
+    testsupport::RunningProcess parent(launch);
+    pid_t repair = -1;
+    const fs::path children = "/proc/" + std::to_string(parent.pid()) + "/task/" + std::to_string(parent.pid()) + "/children";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::sscanf(testsupport::readFile(children).c_str(), "%d", &repair) == 1; },
+                                       std::chrono::seconds(10)));
+    ASSERT_TRUE(holdWhileWriting(repair, dir / "in")) << "the input was too small to catch the repair while writing";
+    parent.kill(SIGKILL);
+    parent.wait(std::chrono::seconds(10));
+    ::kill(repair, SIGCONT);
+    // Ended: gone, or a zombie its new parent has not reaped yet.
+    const fs::path state = "/proc/" + std::to_string(repair) + "/stat";
+    const auto running = [&] {
+        const std::string stat = fs::exists(state) ? testsupport::readFile(state) : "";
+        return !stat.empty() && stat.find(") Z ") == std::string::npos;
+    };
+    const bool ended = testsupport::waitUntil([&] { return !running(); }, std::chrono::seconds(30));
+    EXPECT_TRUE(ended) << "ZMTR ran on without its parent";
+    EXPECT_EQ(repairtest::folderEntries(dir / "in"), std::vector<std::string>{input.filename().string()});
 }
 
 }  // namespace

@@ -117,11 +117,14 @@ TEST(RepairFiles, ATemporaryFileSwappedForALinkNeverWritesThroughIt) {
     fs::create_directories(dir / "shared");
     testsupport::writeFile(dir / "victim", "precious");
     constexpr int kTries = 20;
-    int refused = 0;
+    int refused = 0, overwritten = 0;
     LinkPlanter planter(dir / "shared", dir / "victim");
     for (int attempt = 0; attempt < kTries; ++attempt) {
         const testsupport::ProcessResult r = repairtest::runRepair({cut.string(), (dir / "shared" / "out.mp4").string()});
-        EXPECT_EQ(testsupport::readFile(dir / "victim"), "precious") << attempt;
+        if (testsupport::readFile(dir / "victim") != "precious") {
+            ++overwritten;
+            testsupport::writeFile(dir / "victim", "precious");
+        }
         EXPECT_FALSE(fs::is_symlink(dir / "shared" / "out.mp4")) << attempt;
         EXPECT_EQ(r.err.find(".zmtr-"), std::string::npos) << r.err;
         if (r.exitCode == 2) ++refused;
@@ -129,7 +132,9 @@ TEST(RepairFiles, ATemporaryFileSwappedForALinkNeverWritesThroughIt) {
         for (const auto& entry : fs::directory_iterator(dir / "shared")) fs::remove(entry.path(), ignored);
     }
     EXPECT_GT(planter.planted(), 0);
-    std::printf("links planted %d in %d runs; %d runs refused to rename a replaced file\n", planter.planted(), kTries, refused);
+    EXPECT_EQ(overwritten, 0) << "of " << kTries;
+    std::printf("links planted %d in %d runs; victim overwritten %d times; %d runs refused to rename a replaced file\n",
+                planter.planted(), kTries, overwritten, refused);
 }
 
 }  // namespace
