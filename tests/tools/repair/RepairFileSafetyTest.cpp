@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -135,6 +137,88 @@ TEST(RepairFiles, ATemporaryFileSwappedForALinkNeverWritesThroughIt) {
     EXPECT_EQ(overwritten, 0) << "of " << kTries;
     std::printf("links planted %d in %d runs; victim overwritten %d times; %d runs refused to rename a replaced file\n",
                 planter.planted(), kTries, overwritten, refused);
+}
+
+// As cp gives a copy: INPUT's permission bits less the umask, on a healthy copy and a mended file.
+TEST(RepairFiles, TheOutputGetsTheInputsPermissionsLessTheUmask) {
+    TempDir dir;
+    const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir / "in");
+    const fs::path cut = repairtest::makeFixture("mp4-cut", dir / "in");
+    ASSERT_FALSE(HasFailure());
+    for (const fs::path& input : {healthy, cut}) {
+        for (const mode_t mode : {0600, 0640, 0644, 0664, 0444, 0755}) {
+            for (const mode_t mask : {022, 077, 002, 0}) {
+                fs::permissions(input, static_cast<fs::perms>(mode));
+                const fs::path output = dir / "out.mp4";
+                const mode_t previous = ::umask(mask);
+                const testsupport::ProcessResult r = repairtest::runRepair({input.string(), output.string()});
+                ::umask(previous);
+                ASSERT_EQ(r.exitCode, 0) << r.err;
+                struct stat status {};
+                ASSERT_EQ(::stat(output.c_str(), &status), 0);
+                EXPECT_EQ(status.st_mode & 07777, mode & ~mask)
+                    << input.filename() << std::oct << " mode 0" << mode << " umask 0" << mask;
+                fs::remove(output);
+            }
+        }
+        fs::permissions(input, static_cast<fs::perms>(0644));
+    }
+}
+
+// ZMTR as a user other than root, who would be let write anything.
+testsupport::ProcessResult runRepairAsNobody(const std::vector<std::string>& arguments) {
+    testsupport::ProcessLaunch launch = repairtest::repairLaunch(arguments);
+    if (::geteuid() != 0) return testsupport::runProcess(launch);
+    launch.argv[0] = launch.executable;
+    launch.argv.insert(launch.argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    launch.executable = "/usr/bin/setpriv";
+    return testsupport::runProcess(launch);
+}
+
+// A folder the caller may write, holding outputs they may not: their own read-only file, and
+// (when the test runs as root) another user's. cp refuses both; so does ZMTR, touching neither.
+TEST(RepairFiles, AnOutputTheCallerMayNotWriteIsRefused) {
+    TempDir dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+    fs::create_directories(dir / "shared");
+    fs::permissions(dir / "shared", static_cast<fs::perms>(0777));
+    const fs::path input = repairtest::makeFixture("mp4-cut", dir / "shared");
+    ASSERT_FALSE(HasFailure());
+    fs::permissions(input, static_cast<fs::perms>(0644));
+    const bool root = ::geteuid() == 0;
+    const uid_t caller = root ? 65534 : ::geteuid();
+    struct Case {
+        std::string name;
+        uid_t owner;
+        mode_t mode;
+    };
+    std::vector<Case> refused = {{"own-read-only.mp4", caller, 0444}};
+    if (root) refused.push_back({"someone-elses.mp4", 0, 0644});
+    for (const Case& c : refused) {
+        const fs::path output = dir / "shared" / c.name;
+        testsupport::writeFile(output, "theirs");
+        if (root) {
+            ASSERT_EQ(::chown(output.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+        }
+        fs::permissions(output, static_cast<fs::perms>(c.mode));
+        const testsupport::ProcessResult r = runRepairAsNobody({input.string(), output.string()});
+        EXPECT_EQ(r.exitCode, 2) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, "ZMTR: Cannot write " + output.string() + ": Permission denied\n");
+        EXPECT_TRUE(testsupport::readFile(output) == "theirs") << c.name;
+    }
+    // One they may write is replaced.
+    const fs::path writable = dir / "shared" / "own.mp4";
+    testsupport::writeFile(writable, "old");
+    if (root) {
+        ASSERT_EQ(::chown(writable.c_str(), caller, static_cast<gid_t>(-1)), 0);
+    }
+    const testsupport::ProcessResult r = runRepairAsNobody({input.string(), writable.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(repairtest::decodedPictures(writable), 0);
+    std::vector<std::string> expected = {input.filename().string(), "own-read-only.mp4", "own.mp4"};
+    if (root) expected.push_back("someone-elses.mp4");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(repairtest::folderEntries(dir / "shared"), expected);
 }
 
 }  // namespace
