@@ -40,7 +40,7 @@ void AccessUnitReader::learnFrom(std::uint64_t offset, const Unit& unit) {
     syntax_.learnParameterSet(std::span<const std::uint8_t>(nal).subspan(static_cast<std::size_t>(nalLengthSize_)));
 }
 
-bool AccessUnitReader::nalUnitAt(std::uint64_t offset) {
+bool AccessUnitReader::startsAt(std::uint64_t offset) {
     return offset == dataEnd_ || unitAt(offset).facts.role != NalFacts::Role::Invalid;
 }
 
@@ -58,7 +58,7 @@ std::optional<AccessUnit> AccessUnitReader::at(std::uint64_t offset, bool learn)
         if (!sawSlice) {
             if (!startsNext) break;
         } else if (nal.pastEnd ? role != Role::Slice
-                               : !(nal.size == dataEnd_ - position || nalUnitAt(position + nal.size) ||
+                               : !(nal.size == dataEnd_ - position || startsAt(position + nal.size) ||
                                    soundAt_(position + nal.size))) {
             // What follows the picture's first slice must itself be followed by something known;
             // else it is sound or damage that happens to look like a NAL unit.

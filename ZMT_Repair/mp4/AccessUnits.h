@@ -4,6 +4,7 @@
 // NAL unit of this stream can be.
 #include "InputFile.h"
 #include "NalSyntax.h"
+#include "PictureReader.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,15 +12,7 @@
 
 namespace zmtr::mp4 {
 
-struct AccessUnit {
-    std::uint64_t offset = 0;
-    std::uint64_t size = 0;
-    bool whole = true;      // false: the data ends inside it
-    NalFacts firstSlice;    // of its picture
-    std::uint64_t end() const { return offset + size; }
-};
-
-class AccessUnitReader {
+class AccessUnitReader final : public PictureReader {
 public:
     // Reads NAL units with `nalLengthSize`-byte length fields in [0, dataEnd) of `file`; a unit
     // longer than `largestNal` is taken for something else. `soundAt` tells whether sound can
@@ -29,10 +22,10 @@ public:
 
     // The access unit that starts at `offset`, if one does. With `learn`, parameter sets in it
     // are learnt as they come (for units that are taken, not for trials).
-    std::optional<AccessUnit> at(std::uint64_t offset, bool learn);
+    std::optional<AccessUnit> at(std::uint64_t offset, bool learn) override;
 
     // True when a NAL unit of this stream can start at `offset`, or the data ends there.
-    bool nalUnitAt(std::uint64_t offset);
+    bool startsAt(std::uint64_t offset) override;
 
 private:
     struct Unit {

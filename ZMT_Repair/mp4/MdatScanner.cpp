@@ -1,5 +1,7 @@
 #include "MdatScanner.h"
 
+#include "FramedPictures.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -40,16 +42,27 @@ MdatScanner::MdatScanner(InputFile& file, const ReferenceRecording& reference, s
     : file_(file), reference_(reference), dataStart_(dataStart), dataEnd_(dataEnd), context_(context),
       progress_(std::move(progress)), interleave_(soundClocks(reference)),
       soundResumesAt_(reference.sounds().size(), -1) {
-    int nalLengthSize = 0;
-    syntax_ = reference.makeSyntax(nalLengthSize);
-    if (!syntax_) throw Unrecoverable("The reference's video set-up cannot be read.");
     const std::uint64_t largestNal =
         std::max<std::uint64_t>(std::uint64_t{reference.video().largestSample} * kLargestNalFactor, kLargestNalFloor);
-    units_.emplace(file, *syntax_, nalLengthSize, dataEnd, largestNal,
-                   [this](std::uint64_t offset) { return soundStartsAt(offset); });
+    if (reference.hasNalUnits()) {
+        int nalLengthSize = 0;
+        syntax_ = reference.makeSyntax(nalLengthSize);
+        if (!syntax_) throw Unrecoverable("The reference's video set-up cannot be read.");
+        units_ = std::make_unique<AccessUnitReader>(file, *syntax_, nalLengthSize, dataEnd, largestNal,
+                                                    [this](std::uint64_t offset) { return soundStartsAt(offset); });
+    } else {
+        const AVCodecParameters& video = *reference.video().parameters;
+        auto pictureSyntax = makePictureSyntax(video, largestNal);
+        if (!pictureSyntax) throw Unrecoverable("The reference's video set-up cannot be read.");
+        units_ = std::make_unique<FramedPictures>(file, std::move(pictureSyntax), video, dataEnd, largestNal,
+                                                  [this](std::uint64_t from, std::uint64_t to) { return soundFits(from, to); });
+    }
     if (reference.audioKind() == AudioKind::Aac) {
         aac_.reserve(reference.sounds().size());
         for (const ReferenceSound& sound : reference.sounds()) aac_.emplace_back(*sound.stream.parameters);
+    }
+    if (reference.audioKind() == AudioKind::SyncFrames) {
+        for (const ReferenceSound& sound : reference.sounds()) ac3_.emplace_back(sound.stream.parameters->sample_rate);
     }
 }
 
@@ -88,6 +101,8 @@ SampleIndex MdatScanner::scan() {
         std::optional<std::uint64_t> after;
         if (reference_.audioKind() == AudioKind::Aac) {
             after = readAacSound(position);
+        } else if (reference_.audioKind() == AudioKind::SyncFrames) {
+            after = readSyncFrameSound(position);
         } else if (reference_.audioKind() != AudioKind::None) {
             after = readUnframedSound(position);
         }
@@ -131,6 +146,7 @@ void MdatScanner::keepTimeOfDamage(std::uint64_t from, std::uint64_t to) {
 bool MdatScanner::onlyACutSampleLeft(std::uint64_t position) const {
     const std::uint64_t left = dataEnd_ - position;
     if (!aac_.empty()) return left < aac_.front().largestFrame();
+    if (!ac3_.empty()) return left < Ac3Frames::largestFrame;
     return reference_.audioKind() == AudioKind::None && left <= std::uint64_t{reference_.video().largestSample};
 }
 
@@ -168,11 +184,16 @@ bool MdatScanner::pictureStartsAt(std::uint64_t offset, bool keyOnly) {
 }
 
 bool MdatScanner::knownAt(std::uint64_t offset) {
-    return offset == dataEnd_ || units_->nalUnitAt(offset) || soundStartsAt(offset) || onlyACutSampleLeft(offset);
+    return offset == dataEnd_ || units_->startsAt(offset) || soundStartsAt(offset) || onlyACutSampleLeft(offset);
 }
 
 bool MdatScanner::soundStartsAt(std::uint64_t offset) {
     if (reference_.audioKind() == AudioKind::None) return false;
+    if (!ac3_.empty()) {
+        return ac3_[interleave_.next()]
+            .frameAt(file_.view(offset, std::min<std::uint64_t>(Ac3Frames::largestFrame, dataEnd_ - offset)))
+            .has_value();
+    }
     if (aac_.empty()) return true;  // unframed sound cannot be told from other bytes
     // The same offsets are asked about again and again as pictures and sound are tried.
     const std::size_t track = interleave_.next();
@@ -233,6 +254,57 @@ std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {
         const std::uint32_t size = frames.smallestFrameAt(file_.view(offset, static_cast<std::size_t>(limit - offset)));
         if (size == 0) break;
         take(size);
+    }
+    if (index_.audio.size() == before) return std::nullopt;
+    return offset;
+}
+
+bool MdatScanner::soundFits(std::uint64_t from, std::uint64_t to) {
+    switch (reference_.audioKind()) {
+    case AudioKind::None:
+        return false;
+    case AudioKind::Pcm: {
+        std::uint64_t step = 0;  // the sample frames of every track end on it
+        for (const ReferenceSound& sound : reference_.sounds()) step = std::gcd(step, static_cast<std::uint64_t>(sound.pcmFrameBytes));
+        return to == dataEnd_ || (to - from) % step == 0;
+    }
+    case AudioKind::Aac: {
+        if (to - from > kAacWindow) return soundStartsAt(from);
+        const auto run = aac_[interleave_.next()].framesAt(file_.view(from, static_cast<std::size_t>(to - from)));
+        std::uint64_t frames = 0;
+        for (const std::uint32_t size : run.sizes) frames += size;
+        return !run.sizes.empty() && !run.oneMoreOfUnknownSize && frames == to - from;
+    }
+    case AudioKind::SyncFrames:
+        return soundStartsAt(from);
+    case AudioKind::Other:
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::uint64_t> MdatScanner::readSyncFrameSound(std::uint64_t offset) {
+    const std::size_t before = index_.audio.size();
+    while (offset < dataEnd_) {
+        const std::size_t track = interleave_.next();
+        if (leftInRun(track) == 0) break;
+        const Ac3Frames& frames = ac3_[track];
+        // One sample: frames of six blocks in all, each with the dependent substreams after it.
+        std::uint64_t end = offset;
+        int blocks = 0;
+        while (end < dataEnd_) {
+            const auto frame = frames.frameAt(file_.view(end, std::min<std::uint64_t>(Ac3Frames::largestFrame, dataEnd_ - end)));
+            if (!frame || (frame->dependent && end == offset)) break;
+            if (!frame->dependent) {
+                if (blocks >= Ac3Frames::blocksPerSample) break;
+                blocks += frame->blocks;
+            }
+            end += frame->size;
+        }
+        if (end == offset) break;
+        takeSound(track, offset, static_cast<std::uint32_t>(end - offset), 1);
+        offset = end;
+        if (offset >= dataEnd_ || pictureStartsAt(offset)) return offset;
     }
     if (index_.audio.size() == before) return std::nullopt;
     return offset;

@@ -1,11 +1,13 @@
 #pragma once
 // Walks the media data of a file without an index from its start and tells picture from sound:
-// pictures by their NAL units, AAC frames by decoding them, PCM by what lies between pictures,
-// and one sound track from another by their order in the interleaving.
+// pictures by their NAL units or their own frame syntax, AAC frames by decoding them, AC-3 and
+// E-AC-3 by their sync frames, PCM by what lies between pictures, and one sound track from
+// another by their order in the interleaving.
 // Where neither can be, the data is damaged: it steps forward to the next picture that decoding
 // can start at, however far on that is.
 #include "../RepairTypes.h"
 #include "AacFrames.h"
+#include "Ac3Frames.h"
 #include "AccessUnits.h"
 #include "ReferenceRecording.h"
 #include "SampleIndex.h"
@@ -37,6 +39,9 @@ private:
     void takeSound(std::size_t track, std::uint64_t offset, std::uint32_t size, std::uint32_t frames);
     // Units the sound track `track` may still take in its run.
     std::uint64_t leftInRun(std::size_t track);
+    std::optional<std::uint64_t> readSyncFrameSound(std::uint64_t offset);
+    // True when sound can fill [from, to), as far as its syntax tells.
+    bool soundFits(std::uint64_t from, std::uint64_t to);
     // True when a picture starts at `offset` and what follows it is a NAL unit, sound or the end.
     bool pictureStartsAt(std::uint64_t offset, bool keyOnly = false);
     bool soundStartsAt(std::uint64_t offset);
@@ -59,8 +64,9 @@ private:
     const RepairContext& context_;
     std::function<void(double)> progress_;
     std::unique_ptr<NalSyntax> syntax_;
-    std::optional<AccessUnitReader> units_;
+    std::unique_ptr<PictureReader> units_;
     std::vector<AacFrames> aac_;  // one per sound track, when they are AAC
+    std::vector<Ac3Frames> ac3_;  // one per sound track, when they are AC-3 or E-AC-3
     SoundInterleave interleave_;
     std::uint64_t nextPoll_ = 0;
     struct SoundAnswer {

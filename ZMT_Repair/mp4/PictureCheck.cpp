@@ -1,5 +1,7 @@
 #include "PictureCheck.h"
 
+#include "StrictDecoder.h"
+
 #include <algorithm>
 
 namespace zmtr::mp4 {
@@ -20,16 +22,10 @@ bool receiveAll(AVCodecContext& decoder, AVFrame& picture, std::size_t& pictures
 
 bool firstPicturesDecode(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
                          std::size_t count) {
-    const AVCodecParameters& parameters = *reference.video().parameters;
-    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-    media::CodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    media::CodecContextPtr decoder = openStrictDecoder(*reference.video().parameters);
     media::PacketPtr packet(av_packet_alloc());
     media::FramePtr picture(av_frame_alloc());
-    if (!decoder || !packet || !picture || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return false;
-    decoder->err_recognition = AV_EF_EXPLODE;  // an error ends decoding instead of being hidden
-    decoder->log_level_offset = AV_LOG_TRACE + AV_LOG_DEBUG;  // what goes wrong is the answer, not news
-    decoder->thread_count = 1;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
+    if (!decoder || !packet || !picture) return false;
 
     std::size_t pictures = 0;
     const std::size_t tried = std::min(count, index.video.size());

@@ -2,6 +2,7 @@
 
 #include "../RepairTypes.h"
 #include "Boxes.h"
+#include "PictureSyntax.h"
 #include "SoundInterleave.h"
 
 #include <algorithm>
@@ -177,6 +178,10 @@ AudioKind soundKindOf(const ReferenceStream& sound) {
     if (isPcm(audio.codec_id) && audio.ch_layout.nb_channels > 0 && av_get_bits_per_sample(audio.codec_id) > 0) {
         return AudioKind::Pcm;
     }
+    if ((audio.codec_id == AV_CODEC_ID_AC3 || audio.codec_id == AV_CODEC_ID_EAC3) && audio.sample_rate > 0 &&
+        sound.sampleDuration > 0) {
+        return AudioKind::SyncFrames;
+    }
     return AudioKind::Other;
 }
 
@@ -214,14 +219,16 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path) : path
     const int videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0) throw Unrecoverable("The reference " + name + " has no video.");
     const AVCodecID videoCodec = format->streams[videoIndex]->codecpar->codec_id;
-    if (videoCodec != AV_CODEC_ID_H264 && videoCodec != AV_CODEC_ID_HEVC) {
+    hasNalUnits_ = videoCodec == AV_CODEC_ID_H264 || videoCodec == AV_CODEC_ID_HEVC;
+    if (!hasNalUnits_ && !makePictureSyntax(*format->streams[videoIndex]->codecpar, 0)) {
         throw Unrecoverable("The reference " + name + " holds " + avcodec_get_name(videoCodec) +
-                            " video; the index can be rebuilt for H.264 and HEVC only.");
+                            " video, whose pictures cannot be told apart in data without an index; the index "
+                            "can be rebuilt for H.264, HEVC, ProRes, Motion JPEG, MPEG-4 video and H.263.");
     }
-    videoCodec_ = videoCodec == AV_CODEC_ID_H264 ? VideoCodec::H264 : VideoCodec::Hevc;
+    videoCodec_ = videoCodec == AV_CODEC_ID_HEVC ? VideoCodec::Hevc : VideoCodec::H264;
     video_ = describe(*format->streams[videoIndex]);
     int nalLengthSize = 0;
-    if (!makeSyntax(nalLengthSize) || video_.sampleDuration <= 0) {
+    if ((hasNalUnits_ && !makeSyntax(nalLengthSize)) || video_.sampleDuration <= 0) {
         throw Unrecoverable("The reference " + name + " has a video set-up that cannot be read.");
     }
     // Sound tracks of the first one's kind are rebuilt; the rest are stepped over as other data.
@@ -269,6 +276,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path) : path
 
 std::unique_ptr<NalSyntax> ReferenceRecording::makeSyntax(int& nalLengthSize) const {
     const AVCodecParameters& video = *video_.parameters;
+    if (!hasNalUnits_) return nullptr;
     if (!video.extradata || video.extradata_size <= 0) return nullptr;
     return makeNalSyntax(videoCodec_, {video.extradata, static_cast<std::size_t>(video.extradata_size)},
                          nalLengthSize);

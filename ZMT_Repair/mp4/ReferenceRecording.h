@@ -32,7 +32,9 @@ struct ReferenceStream {
     std::string language;
 };
 
-enum class AudioKind { None, Aac, Pcm, Other };
+// Sound whose samples are found in the data: AAC by decoding, PCM as what lies between the
+// pictures, AC-3 and E-AC-3 (SyncFrames) by their sync frames; Other is left out.
+enum class AudioKind { None, Aac, Pcm, SyncFrames, Other };
 
 // A sound track the index can be rebuilt for.
 struct ReferenceSound {
@@ -63,7 +65,9 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     const std::string& majorBrand() const { return majorBrand_; }
-    VideoCodec videoCodec() const { return videoCodec_; }
+    VideoCodec videoCodec() const { return videoCodec_; }  // meaningful when hasNalUnits()
+    // H.264 and HEVC pictures are runs of NAL units; the other codecs' pictures have a syntax of their own.
+    bool hasNalUnits() const { return hasNalUnits_; }
     const ReferenceStream& video() const { return video_; }
     // The first sound track.
     AudioKind audioKind() const { return sounds_.empty() ? AudioKind::None : sounds_.front().kind; }
@@ -81,7 +85,8 @@ public:
     const std::vector<std::uint64_t>& otherRunSizes() const { return otherRunSizes_; }
     std::uint64_t largestOtherRun() const { return largestOtherRun_; }
 
-    // A fresh syntax reader with the reference's parameter sets, and the NAL length-field size.
+    // A fresh syntax reader with the reference's parameter sets, and the NAL length-field size;
+    // null for codecs without NAL units.
     std::unique_ptr<NalSyntax> makeSyntax(int& nalLengthSize) const;
 
 protected:
@@ -93,6 +98,7 @@ protected:
     std::filesystem::path path_;
     std::string majorBrand_;
     VideoCodec videoCodec_ = VideoCodec::H264;
+    bool hasNalUnits_ = true;
     ReferenceStream video_;
     std::vector<ReferenceSound> sounds_;
     ReferenceStream noSound_;

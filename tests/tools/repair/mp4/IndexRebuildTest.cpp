@@ -105,6 +105,12 @@ constexpr double kAcrossDamage = 0.040;
 
 class IndexRebuildCase : public testing::TestWithParam<Case> {};
 
+std::string caseName(const testing::TestParamInfo<Case>& param) {
+    std::string name = param.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
 TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     const Case& c = GetParam();
     TempDir dir;
@@ -194,11 +200,29 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-two-sounds-no-index-cut", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mp4-two-sounds-other-setups-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mov-two-pcm-sounds-no-index", "mov", "mov", kExact, "video,audio,audio"}),
-    [](const testing::TestParamInfo<Case>& param) {
-        std::string name = param.param.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+    caseName);
+
+// The other codecs of cameras and recorders: pictures found by their own frame syntax, sound by
+// its sync frames or as PCM of any depth and byte order.
+INSTANTIATE_TEST_SUITE_P(Codecs, IndexRebuildCase, testing::Values(
+    Case{"mov-prores-pcm24-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-prores-pcm24-no-index-cut", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-mjpeg-pcm-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-mjpeg-pcm-no-index-cut", "mov", "mov", kExact, "video,audio"},
+    Case{"mp4-mpeg4-aac-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-mpeg4-aac-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mov-mpeg4-pcm-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"3gp-h263-aac-no-index", "3gp", "3gp", kExact, "video,audio"},
+    Case{"3gp-h263-aac-no-index-cut", "3gp", "3gp", kExact, "video,audio"},
+    Case{"mp4-ac3-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-eac3-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mov-alaw-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-mulaw-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-pcm-s16be-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-pcm-s24be-no-index-cut", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-pcm-s32le-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-pcm-f32le-no-index", "mov", "mov", kExact, "video,audio"}),
+    caseName);
 
 TEST(IndexRebuild, WithoutAReferenceTheReasonNamesTheOption) {
     TempDir dir;

@@ -36,7 +36,8 @@ std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
     std::string line;
     while (std::getline(lines, line)) {
         const auto fields = splitCsv(line);
-        if (fields.size() < 7 || (fields[0] != "video" && fields[0] != "audio") || fields[2] == "N/A") continue;
+        // A packet with side data has its hash on a line of its own: it is listed without one.
+        if (fields.size() < 6 || (fields[0] != "video" && fields[0] != "audio") || fields[2] == "N/A") continue;
         ProbedPacket packet;
         packet.type = fields[0] == "video" ? 'v' : fields[0] == "audio" ? 'a' : '?';
         packet.stream = std::stoi(fields[1]);
@@ -44,7 +45,7 @@ std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
         packet.size = std::stoll(fields[3]);
         packet.position = fields[4] == "N/A" ? -1 : std::stoll(fields[4]);
         packet.key = fields[5].find('K') != std::string::npos;
-        packet.hash = fields[6];
+        if (fields.size() > 6) packet.hash = fields[6];
         packets.push_back(packet);
     }
     return packets;
@@ -57,7 +58,11 @@ std::string streamTypes(const std::filesystem::path& file) {
     std::string types;
     std::stringstream lines(result.out);
     std::string line;
-    while (std::getline(lines, line)) types += (types.empty() ? "" : ",") + line;
+    while (std::getline(lines, line)) {
+        // A stream with side data (AC-3's service type) gets a trailing field and a line of its own.
+        const std::string type = line.substr(0, line.find(','));
+        if (!type.empty()) types += (types.empty() ? "" : ",") + type;
+    }
     return types;
 }
 
@@ -70,7 +75,8 @@ std::int64_t decodedPictures(const std::filesystem::path& file) {
 }
 
 std::string decodingErrors(const std::filesystem::path& file) {
-    const auto result = run("/usr/bin/ffmpeg", {"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"});
+    const auto result = run("/usr/bin/ffmpeg", {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", file.string(),
+                                                "-map", "0", "-f", "null", "-"});
     return result.err + (result.exitCode == 0 ? "" : "(exit status " + std::to_string(result.exitCode) + ")");
 }
 

@@ -26,7 +26,7 @@ std::string streamTypes(const std::filesystem::path& file);
 // Pictures the first video stream decodes to.
 std::int64_t decodedPictures(const std::filesystem::path& file);
 
-// What `ffmpeg -v error -i FILE -f null -` prints: empty when everything decodes.
+// What `ffmpeg -v error -threads 1 -i FILE -map 0 -f null -` prints: empty when every stream decodes.
 std::string decodingErrors(const std::filesystem::path& file);
 
 // The major brand of the file type box, as ffprobe reads it.
