@@ -84,11 +84,18 @@ void CSaveOptionView::RunSaveJob(JobControl& job) {
         if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONWARNING)) return;
 
     job.ReportProgress(40);
-    const platform::SaveOutcome outcome = platform::SafeFileCopy(app->VideoToSave(), output, job);
+    // A mended video is saved with the source's permission bits, as the source itself would be;
+    // the working file it comes from is its owner's only.
+    const platform::SaveResult result =
+        platform::SafeFileCopy(app->VideoToSave(), output, job, platform::PermissionBitsOf(app->m_strSourcePath));
     // Stopped, the save has discarded its copy; the dialog (and this page) may be gone already.
-    if (outcome == platform::SaveOutcome::Stopped || job.StopRequested()) return;
-    m_bSaveResult = outcome == platform::SaveOutcome::Saved ? 1 : 0;
-    if (!m_bSaveResult) platform::ShowNotice(kNotSavedText + output + QLatin1Char('.'));
+    if (result.outcome == platform::SaveOutcome::Stopped || job.StopRequested()) return;
+    m_bSaveResult = result.outcome == platform::SaveOutcome::Saved ? 1 : 0;
+    if (!m_bSaveResult) {
+        QString text = kNotSavedText + output + QLatin1Char('.');
+        if (result.error != 0) text += QLatin1Char('\n') + platform::SystemErrorText(result.error) + QLatin1Char('.');
+        platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING);
+    }
     job.ReportProgress(100);
 }
 

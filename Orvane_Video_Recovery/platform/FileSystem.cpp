@@ -27,6 +27,15 @@ std::filesystem::path nativePath(const QString& path) {
 }
 }  // namespace
 
+std::optional<int> PermissionBitsOf(const QString& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(nativePath(path), error);
+    if (error || !std::filesystem::exists(status)) return std::nullopt;
+    return static_cast<int>(status.permissions() & std::filesystem::perms::all);
+}
+
+QString SystemErrorText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
+
 bool IsSameFile(const QString& first, const QString& second) {
     std::error_code error;  // a path that leads nowhere is no file at all
     return std::filesystem::equivalent(nativePath(first), nativePath(second), error) && !error;

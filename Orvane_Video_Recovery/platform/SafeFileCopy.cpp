@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cerrno>
 
 namespace platform {
 
@@ -43,33 +44,44 @@ bool IsSaveTemporaryName(const QString& fileName) {
     return pattern.match(fileName).hasMatch();
 }
 
-SaveOutcome SafeFileCopy(const QString& source, const QString& target, CopyControl& control) {
+SaveResult SafeFileCopy(const QString& source, const QString& target, CopyControl& control, std::optional<int> permissions) {
+    const SaveResult stopped{SaveOutcome::Stopped};
+    // The system's reason, taken at once, before another call can overwrite it.
+    const auto failed = [] { return SaveResult{SaveOutcome::Failed, errno}; };
+
     FileDescriptor input;
-    if (!control.WaitInSystem([&] { input = OpenForReading(source); }) || control.StopRequested()) return SaveOutcome::Stopped;
-    if (!input) return SaveOutcome::Failed;
-    const int permissions = PermissionBits(input.Get());
+    if (!control.WaitInSystem([&] { input = OpenForReading(source); }) || control.StopRequested()) return stopped;
+    if (!input) return failed();
+    if (!permissions) permissions = PermissionBits(input.Get());
 
     const QString folder = QFileInfo(target).absolutePath();
     removeLeftovers(folder);
     WorkingFile temporary;  // removed when this ends without having renamed it
-    if (!createTemporary(folder, permissions >= 0 ? permissions : 0600, temporary)) return SaveOutcome::Failed;
+    if (!createTemporary(folder, *permissions >= 0 ? *permissions : 0600, temporary)) return failed();
 
     WriteBehind writeBehind(temporary.Descriptor());  // ends before `temporary` closes or goes
     const CopyOutcome copied = CopyInBlocks(input.Get(), temporary.Descriptor(), control, [&](std::uint64_t written) {
         control.WaitInSystem([&] { writeBehind.Advance(written); });
     });
-    if (!control.WaitInSystem([&] { writeBehind.Finish(); })) return SaveOutcome::Stopped;
-    if (copied == CopyOutcome::Stopped) return SaveOutcome::Stopped;
-    if (copied != CopyOutcome::Completed) return SaveOutcome::Failed;
+    const int copyError = errno;
+    if (!control.WaitInSystem([&] { writeBehind.Finish(); })) return stopped;
+    if (copied == CopyOutcome::Stopped) return stopped;
+    if (copied != CopyOutcome::Completed) return {SaveOutcome::Failed, copyError};
 
     bool onDisk = false;
-    if (!control.WaitInSystem([&] { onDisk = SyncData(temporary.Descriptor()) && temporary.Close(); }) || control.StopRequested())
-        return SaveOutcome::Stopped;
-    if (!onDisk || !temporary.ReplaceInto(target)) return SaveOutcome::Failed;
+    int syncError = 0;
+    if (!control.WaitInSystem([&] {
+            onDisk = SyncData(temporary.Descriptor()) && temporary.Close();
+            syncError = errno;
+        }) ||
+        control.StopRequested())
+        return stopped;
+    if (!onDisk) return {SaveOutcome::Failed, syncError};
+    if (!temporary.ReplaceInto(target)) return failed();
     // The copy is in place under its name; a folder the system cannot sync (some network file
     // systems refuse) does not undo that.
     SyncFolder(folder);
-    return SaveOutcome::Saved;
+    return {SaveOutcome::Saved};
 }
 
 }  // namespace platform

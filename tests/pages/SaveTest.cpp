@@ -370,9 +370,43 @@ TEST_F(SaveAfterRepairTest, SaveWritesTheMendedVideoOrTheSoundSourceAndThePageSa
     }
 }
 
+struct SavedModeCase {
+    mode_t umask;
+    int source;
+    int saved;  // what cp gives a copy of the source
+};
+
+TEST_F(SaveAfterRepairTest, ASavedVideoGetsTheSourcesPermissionBitsLessTheUmaskMendedOrNot) {
+    const SavedModeCase cases[] = {{022, 0600, 0600}, {022, 0644, 0644}, {027, 0640, 0640}, {077, 0644, 0600}, {002, 0664, 0664}};
+    const std::pair<const char*, std::string> repairs[] = {
+        {"mended", "output MENDED\n" R"(out {"verdict": "mended", "findings": ["Index rebuilt from the data."], "pictures": 3, "pictures_seen": 3})"},
+        {"sound", R"(out {"verdict": "healthy", "findings": [], "pictures": 3, "pictures_seen": 3})"}};
+    for (const SavedModeCase& test : cases) {
+        for (const auto& [what, script] : repairs) {
+            SCOPED_TRACE(testing::Message() << what << " " << std::oct << test.source << " umask " << test.umask);
+            SelectSource("clip.mp4", "source bytes", QStringLiteral("mp4"));
+            ASSERT_EQ(::chmod(m_app->m_strSourcePath.toLocal8Bit().constData(), static_cast<mode_t>(test.source)), 0);
+            RepairToolScript(script);
+            const mode_t previousMask = ::umask(test.umask);
+            Repair();
+            ASSERT_TRUE(OnSavePage());
+            Browse(OutFolder() + QLatin1Char('/') + QLatin1String(what) + QString::number(test.source, 8) + QLatin1Char('-') +
+                   QString::number(test.umask, 8));
+            Save();
+            ::umask(previousMask);
+            struct stat status {};
+            ASSERT_EQ(::stat(Box().toLocal8Bit().constData(), &status), 0);
+            EXPECT_EQ(static_cast<int>(status.st_mode & 07777), test.saved);
+            PressBack();
+        }
+    }
+}
+
 class FailedSaveTest : public SaveTest {
 protected:
-    void Run(const char* what, const std::function<void()>& arrange, const std::function<void(const std::function<void()>&)>& around) {
+    // `reason`: the system's words that follow the message.
+    void Run(const char* what, const QString& reason, const std::function<void()>& arrange,
+             const std::function<void(const std::function<void()>&)>& around) {
         SCOPED_TRACE(what);
         InstallSaveTools();
         SelectSource("clip.mp4", std::string(4 * 1024 * 1024, 'v'), QStringLiteral("mp4"));
@@ -385,8 +419,8 @@ protected:
 
         ASSERT_EQ(m_boxes->Records().size(), 1u);
         EXPECT_EQ(m_boxes->Records()[0].text,
-                  QStringLiteral("The repaired video file could not be saved to ") + Box() + QStringLiteral("."));
-        EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
+                  QStringLiteral("The repaired video file could not be saved to ") + Box() + QStringLiteral(".\n") + reason);
+        EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONWARNING);
         EXPECT_EQ(Page()->m_bSaveResult, 0);
         EXPECT_EQ(FilesInOutFolder(), filesBefore);  // nothing partial left behind
         if (!before.empty()) {
@@ -397,21 +431,21 @@ protected:
 };
 
 TEST_F(FailedSaveTest, TheSourceGoneIsReportedAndAnExistingCopyStays) {
-    Run("source gone", [this] {
+    Run("source gone", QStringLiteral("No such file or directory."), [this] {
         testsupport::writeFile(Box().toStdString(), "earlier copy");
         QFile::remove(m_app->m_strSourcePath);
     }, Plainly);
 }
 
 TEST_F(FailedSaveTest, AMissingDestinationFolderIsReported) {
-    Run("folder missing", [this] {
+    Run("folder missing", QStringLiteral("No such file or directory."), [this] {
         Browse(OutFolder() + QStringLiteral("/not there/clip"));
     }, Plainly);
     EXPECT_FALSE(QFile::exists(OutFolder() + QStringLiteral("/not there")));
 }
 
 TEST_F(FailedSaveTest, AWriteThatFailsHalfWayIsReportedAndAnExistingCopyStays) {
-    Run("disk full", [this] { testsupport::writeFile(Box().toStdString(), "earlier copy"); },
+    Run("disk full", QStringLiteral("File too large."), [this] { testsupport::writeFile(Box().toStdString(), "earlier copy"); },
         [](const std::function<void()>& save) {
             const testsupport::FileSizeLimit limit(1024 * 1024);  // below the source's 4 MiB
             save();

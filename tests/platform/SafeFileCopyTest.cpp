@@ -7,6 +7,7 @@
 #include "platform/SafeFileCopy.h"
 
 #include <QString>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -60,7 +61,7 @@ struct ModeCase {
     int saved;  // what cp gives a new copy
 };
 
-TEST(SafeFileCopyTest, TheCopyGetsTheSourcesPermissionBitsLessTheUmaskAsCpGives) {
+TEST(SafeFileCopyTest, TheCopyGetsTheSourcesOrTheGivenPermissionBitsLessTheUmaskAsCpGives) {
     const ModeCase cases[] = {{022, 0600, 0600}, {022, 0644, 0644}, {022, 0755, 0755}, {077, 0644, 0600}, {002, 0664, 0664}};
     for (const ModeCase& test : cases) {
         SCOPED_TRACE(test.source);
@@ -72,10 +73,17 @@ TEST(SafeFileCopyTest, TheCopyGetsTheSourcesPermissionBitsLessTheUmaskAsCpGives)
         const UmaskScope mask(test.umask);
         for (const char* target : {"new", "old"}) {
             StopAtBlock control;
-            EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / target), control), SaveOutcome::Saved);
+            EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / target), control).outcome, SaveOutcome::Saved);
             EXPECT_EQ(modeOf(dir / target), test.saved) << target;
             EXPECT_EQ(testsupport::readFile(dir / target), "video");
         }
+        // Bits given take the place of the copied file's own: a mended working file, its owner's
+        // only, is saved with its source's bits.
+        testsupport::writeFile(dir / "mended", "video");
+        ASSERT_EQ(::chmod((dir / "mended").c_str(), 0600), 0);
+        StopAtBlock control;
+        EXPECT_EQ(platform::SafeFileCopy(q(dir / "mended"), q(dir / "saved"), control, test.source).outcome, SaveOutcome::Saved);
+        EXPECT_EQ(modeOf(dir / "saved"), test.saved);
     }
 }
 
@@ -87,11 +95,13 @@ TEST(SafeFileCopyTest, AFailedOrStoppedSaveLeavesTheOldTargetWholeAndNoFileBehin
     {
         const testsupport::FileSizeLimit limit(1024 * 1024);  // the disk fills up half-way
         StopAtBlock control;
-        EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "target"), control), SaveOutcome::Failed);
+        const platform::SaveResult result = platform::SafeFileCopy(q(dir / "source"), q(dir / "target"), control);
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(result.error, EFBIG);  // the system's reason comes with the failure
     }
     for (int stopAt : {1, 3000}) {
         StopAtBlock control(stopAt);
-        EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "target"), control), SaveOutcome::Stopped);
+        EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "target"), control).outcome, SaveOutcome::Stopped);
     }
     EXPECT_EQ(testsupport::readFile(dir / "target"), "earlier copy");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"source", "target"}));
@@ -104,12 +114,12 @@ TEST(SafeFileCopyTest, ASaveLongerThanItsWriteBehindIsWholeAndOneStoppedLateLeav
     for (std::size_t at = 0; at < video.size(); at += 4096) video[at] = static_cast<char>(at / 4096);
     testsupport::writeFile(dir / "source", video);
     StopAtBlock whole;
-    EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "copy"), whole), SaveOutcome::Saved);
+    EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "copy"), whole).outcome, SaveOutcome::Saved);
     EXPECT_TRUE(testsupport::readFile(dir / "copy") == video);
 
     testsupport::writeFile(dir / "target", "earlier copy");
     StopAtBlock late(350000);  // past 170 MiB
-    EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "target"), late), SaveOutcome::Stopped);
+    EXPECT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "target"), late).outcome, SaveOutcome::Stopped);
     EXPECT_EQ(testsupport::readFile(dir / "target"), "earlier copy");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"copy", "source", "target"}));
 }
@@ -126,7 +136,7 @@ TEST(SafeFileCopyTest, OnlyTheLeftoversOfOurOwnSavesAreRemovedByTheNextSaveIntoT
     for (const std::string& name : others) EXPECT_FALSE(platform::IsSaveTemporaryName(QString::fromStdString(name)));
 
     StopAtBlock control;
-    ASSERT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "saved"), control), SaveOutcome::Saved);
+    ASSERT_EQ(platform::SafeFileCopy(q(dir / "source"), q(dir / "saved"), control).outcome, SaveOutcome::Saved);
     std::vector<std::string> expected = others;
     expected.insert(expected.end(), {".orvane-save-Folder00", "saved", "source"});
     std::sort(expected.begin(), expected.end());

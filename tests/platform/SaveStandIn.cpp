@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
     platform::RemoveWorkingFilesOnTermination();
     NeverStop control;
     const auto outcome = platform::SafeFileCopy(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), control);
-    return outcome == platform::SaveOutcome::Saved ? 0 : 1;
+    return outcome.outcome == platform::SaveOutcome::Saved ? 0 : 1;
 }
