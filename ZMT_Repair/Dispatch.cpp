@@ -18,7 +18,7 @@ RepairContext shareOf(const RepairContext& whole, double from, double to) {
 // one given, else one found beside the original. The wizard recognises the reason by "No index:".
 RepairReport rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
                           const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
-    const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original);
+    const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original, output.output(), context);
     if (!healthy)
         throw Unrecoverable(
             "No index: the recording ends without its index (moov box), so no player can open it; a healthy "

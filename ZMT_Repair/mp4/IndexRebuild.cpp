@@ -3,7 +3,9 @@
 #include "Boxes.h"
 #include "MdatScanner.h"
 #include "PictureCheck.h"
+#include "ReadDeadline.h"
 #include "RebuiltFileWriter.h"
+#include "ReferenceCandidates.h"
 #include "ReferenceRecording.h"
 
 #include <algorithm>
@@ -17,6 +19,10 @@ constexpr double kScanShare = 60.0;
 // How much of the media data a candidate reference must read without damage to count as the same kind.
 constexpr std::uint64_t kTrialBytes = 4 << 20;
 constexpr std::size_t kTrialPictures = 2;
+// Siblings tried as a reference, nearest first, and how long libavformat may read each: a file
+// it reads slowly (a long fragmented recording) must not hold the repair up.
+constexpr std::size_t kMostCandidates = 8;
+constexpr auto kCandidateReadTime = std::chrono::seconds(2);
 
 struct MediaData {
     std::uint64_t start = 0;
@@ -48,15 +54,26 @@ std::string rateText(double rate) {
 }
 
 // True when `reference` reads the start of `input`'s media data as pictures (and sound) without damage.
-bool readsStartOf(InputFile& input, const MediaData& data, const ReferenceRecording& reference) {
-    const RepairContext unattended;
-    MdatScanner scanner(input, reference, data.start, std::min(data.end, data.start + kTrialBytes), unattended,
+bool readsStartOf(InputFile& input, const MediaData& data, const ReferenceRecording& reference,
+                  const RepairContext& context) {
+    MdatScanner scanner(input, reference, data.start, std::min(data.end, data.start + kTrialBytes), context,
                         [](double) {});
     const SampleIndex index = scanner.scan();
     const auto clean = static_cast<std::size_t>(std::count_if(
         index.video.begin(), index.video.end(), [&](const VideoSample& sample) { return sample.offset < index.firstDamage; }));
     return (clean >= kTrialPictures || (clean >= 1 && index.firstDamage == UINT64_MAX)) &&
            firstPicturesDecode(input, index, reference);
+}
+
+// The given reference, read until a stop: a reading that the stop ended is a stop, not a reason.
+ReferenceRecording readUntilStopped(const std::filesystem::path& reference, const RepairContext& context) {
+    const ReadDeadline untilStopped(context);
+    try {
+        return ReferenceRecording(reference, untilStopped.callback());
+    } catch (const Unrecoverable&) {
+        context.throwIfStopped();
+        throw;
+    }
 }
 
 // What the rebuilt file lacks of the reference's tracks, and why.
@@ -89,23 +106,15 @@ bool LacksIndex(const std::filesystem::path& input) {
     return readFileType(file) && !hasUsableMovie(file, topLevelBoxes(file));
 }
 
-std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original) {
+std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original,
+                                                   const std::filesystem::path& output, const RepairContext& context) {
     InputFile file(input);
     const auto type = readFileType(file);
     const auto data = findMediaData(file);
     if (!type || !data) return std::nullopt;
-    std::error_code error;
-    std::vector<std::filesystem::path> candidates;
     const std::filesystem::path& beside = original.empty() ? input : original;
-    const std::filesystem::path folder = beside.has_parent_path() ? beside.parent_path() : ".";
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && !std::filesystem::equivalent(entry.path(), input, error) &&
-            !std::filesystem::equivalent(entry.path(), beside, error)) {
-            candidates.push_back(entry.path());
-        }
-    }
-    std::sort(candidates.begin(), candidates.end());
-    for (const auto& candidate : candidates) {
+    for (const auto& candidate : ReferenceCandidates(beside, {input, original, output}, kMostCandidates)) {
+        context.throwIfStopped();
         try {
             InputFile candidateFile(candidate);
             const auto candidateType = readFileType(candidateFile);
@@ -113,14 +122,16 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
                 !hasUsableMovie(candidateFile, topLevelBoxes(candidateFile))) {
                 continue;
             }
-            const ReferenceRecording reference(candidate);
-            if (readsStartOf(file, *data, reference)) return candidate;
+            const ReadDeadline deadline(context, kCandidateReadTime);
+            const ReferenceRecording reference(candidate, deadline.callback());
+            if (readsStartOf(file, *data, reference, context)) return candidate;
         } catch (const Unrecoverable&) {
-            continue;  // not a usable reference; the next one may be
+            continue;  // not a usable reference (or too slow to read); the next one may be
         } catch (const RepairIoError&) {
             continue;
         }
     }
+    context.throwIfStopped();  // the last candidate's reading may have ended for the stop
     return std::nullopt;
 }
 
@@ -135,7 +146,7 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     if (!type) throw Unrecoverable("This is not an MP4/MOV recording.");
     const auto data = findMediaData(file);
     if (!data) throw Unrecoverable("The recording holds no media data.");
-    const ReferenceRecording recording(reference);
+    const ReferenceRecording recording = readUntilStopped(reference, context);
     const std::string referenceName = reference.filename().string();
 
     MdatScanner scanner(file, recording, data->start, data->end, context,

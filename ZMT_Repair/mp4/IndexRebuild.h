@@ -13,8 +13,12 @@ namespace zmtr::mp4 {
 bool LacksIndex(const std::filesystem::path& input);
 
 // A healthy file of the same kind (brand and codecs) as input, if any, in the folder of
-// `original` (the file input was copied from; empty when input is the original), never either of them.
-std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original = {});
+// `original` (the file input was copied from; empty when input is the original): among the
+// nearest few recordings there (ReferenceCandidates), never input, original or `output`, each
+// read for a bounded time. Throws RepairStopped on a stop.
+std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original = {},
+                                                   const std::filesystem::path& output = {},
+                                                   const RepairContext& context = {});
 
 // Writes the complete file into `output`; throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,

@@ -198,7 +198,7 @@ std::string trackDescription(const AVStream& stream) {
 
 }  // namespace
 
-ReferenceRecording::ReferenceRecording(const std::filesystem::path& path) : path_(path) {
+ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const AVIOInterruptCB& interrupt) : path_(path) {
     const std::string name = path.filename().string();
     {
         InputFile file(path);
@@ -208,8 +208,11 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path) : path
         }
         majorBrand_ = type->majorBrand;
     }
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.string().c_str(), nullptr, nullptr) < 0) {
+    // As a file: URL, so a name with a colon is never taken for another protocol.
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened) throw std::bad_alloc();
+    opened->interrupt_callback = interrupt;
+    if (avformat_open_input(&opened, ("file:" + path.string()).c_str(), nullptr, nullptr) < 0) {
         throw Unrecoverable("The reference " + name + " cannot be read.");
     }
     media::FormatContextPtr format(opened);

@@ -58,7 +58,8 @@ struct ReferenceTrack {
 class ReferenceRecording {
 public:
     // Throws Unrecoverable naming the file when it cannot serve as a reference.
-    explicit ReferenceRecording(const std::filesystem::path& path);
+    // libavformat reads it under `interrupt`, which may end the reading early (a stop, a time limit).
+    explicit ReferenceRecording(const std::filesystem::path& path, const AVIOInterruptCB& interrupt = {});
     virtual ~ReferenceRecording() = default;
     ReferenceRecording(const ReferenceRecording&) = delete;
     ReferenceRecording& operator=(const ReferenceRecording&) = delete;
