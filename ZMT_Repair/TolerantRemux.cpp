@@ -342,8 +342,12 @@ void Remuxer::finishOutput() {
     const int status = av_write_trailer(out_.get());
     context_.throwIfStopped();
     if (status == AVERROR(EINVAL) && reservedIndex_ && out_->pb->error == 0) throw ReservedIndexTooSmall();
-    if (out_->pb->error < 0 || status < 0)
-        written_->fail(out_->pb->error < 0 ? out_->pb->error : status);
+    if (out_->pb->error < 0) written_->fail(out_->pb->error);
+    if (status < 0) {
+        // The writer cannot finish a file of what the damaged input held: the input's fault, not the disk's.
+        result_.muxerProblem = "the " + std::string(out_->oformat->name) + " writer could not finish the file (" + errorText(status) + ")";
+        return;
+    }
     for (const StreamState& stream : streams_) {
         if (stream.endPts == AV_NOPTS_VALUE || stream.outIndex < 0) continue;
         const double seconds = static_cast<double>(stream.endPts - stream.firstPts) * av_q2d(out_->streams[stream.outIndex]->time_base);

@@ -2,6 +2,7 @@
 // link, outputs are files whatever their names look like to libavformat.
 #include "RepairRun.h"
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,28 +33,33 @@ testsupport::ProcessResult runRepairIn(const fs::path& folder, const std::vector
     return testsupport::runProcess(launch);
 }
 
-// The three ways ZMTR writes (a copy, the tolerant remux, the rebuilt index, which moves its
-// index to the front by reading the file back) into names libavformat would take for protocols.
+// The three ways ZMTR writes: a healthy file's copy, the tolerant remux of a cut one, and the
+// rebuilt index of one without, which moves the index to the front by reading the file back.
+struct Way {
+    std::string name;
+    std::vector<std::string> arguments;  // all but OUTPUT
+};
+std::vector<Way> waysOfWriting(const fs::path& folder) {
+    const fs::path healthy = repairtest::makeFixture("healthy-mp4", folder);
+    const fs::path cut = repairtest::makeFixture("mp4-cut", folder);
+    if (healthy.empty() || cut.empty()) return {};
+    const fs::path interrupted = interruptedRecording(healthy, folder);
+    return {{"copy", {healthy.string()}},
+            {"remux", {cut.string()}},
+            {"rebuild", {"--reference", healthy.string(), interrupted.string()}}};
+}
+
+// Every way of writing into names libavformat would take for protocols.
 TEST(RepairFiles, OutputsNamedLikeProtocolsAreFilesOnEveryWay) {
     TempDir dir;
-    const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir / "in");
-    const fs::path cut = repairtest::makeFixture("mp4-cut", dir / "in");
+    const std::vector<Way> ways = waysOfWriting(dir / "in");
     ASSERT_FALSE(HasFailure());
-    const fs::path interrupted = interruptedRecording(healthy, dir / "in");
-    struct Way {
-        std::string name;
-        std::vector<std::string> before;
-        fs::path input;
-    };
-    const std::vector<Way> ways = {{"copy", {}, healthy},
-                                   {"remux", {}, cut},
-                                   {"rebuild", {"--reference", healthy.string()}, interrupted}};
     for (const std::string folder : {"a:b", "pipe:x", "file:d"}) {
         fs::create_directories(dir / "out" / folder);
         for (const Way& way : ways) {
             const std::string output = folder + "/" + way.name + ".mp4";
-            std::vector<std::string> arguments = way.before;
-            arguments.insert(arguments.end(), {way.input.string(), output});
+            std::vector<std::string> arguments = way.arguments;
+            arguments.push_back(output);
             const testsupport::ProcessResult r = runRepairIn(dir / "out", arguments);
             EXPECT_EQ(r.exitCode, 0) << output << ": " << r.err;
             EXPECT_GT(repairtest::decodedPictures(dir / "out" / output), 0) << output;
@@ -219,6 +225,41 @@ TEST(RepairFiles, AnOutputTheCallerMayNotWriteIsRefused) {
     if (root) expected.push_back("someone-elses.mp4");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(repairtest::folderEntries(dir / "shared"), expected);
+}
+
+// A disk that stops taking data (here: a file size limit, which ZMTR inherits) ends each way of
+// writing with the system's reason, naming the user's file, never the temporary one, and
+// leaves nothing behind.
+TEST(RepairFiles, AWriteErrorNamesTheOutputAndTheSystemsReason) {
+    TempDir dir;
+    const std::vector<Way> ways = waysOfWriting(dir / "in");
+    ASSERT_FALSE(HasFailure());
+    fs::create_directories(dir / "out");
+    const fs::path output = dir / "out" / "out.mp4";
+    for (const Way& way : ways) {
+        std::vector<std::string> arguments = way.arguments;
+        arguments.push_back(output.string());
+        testsupport::ProcessResult r;
+        {
+            const testsupport::FileSizeLimit limit(64 << 10);
+            r = repairtest::runRepair(arguments);
+        }
+        EXPECT_EQ(r.exitCode, 2) << way.name;
+        EXPECT_EQ(r.err, "ZMTR: Cannot write " + output.string() + ": File too large\n") << way.name;
+        EXPECT_TRUE(fs::is_empty(dir / "out")) << way.name;
+    }
+}
+
+// An input so damaged that no writer can make a file of it is the input's fault (status 1 with
+// the reason), not an I/O error.
+TEST(RepairFiles, AnInputNoWriterCanTakeIsUnrecoverable) {
+    TempDir dir;
+    const fs::path cut = repairtest::makeFixture("mxf-cut", dir.path());
+    ASSERT_FALSE(HasFailure());
+    const testsupport::ProcessResult r = repairtest::runRepair({cut.string(), (dir / "out.mxf").string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("The file is damaged, but it cannot be written again: the mxf writer", 0), 0u) << r.err;
+    EXPECT_EQ(repairtest::folderEntries(dir.path()), std::vector<std::string>{"cut.mxf"});
 }
 
 }  // namespace
