@@ -6,6 +6,7 @@
 #include "MuxerOutput.h"
 #include "OutputFormat.h"
 #include "PacketCheck.h"
+#include "StampRebase.h"
 #include "StreamTail.h"
 
 #include <algorithm>
@@ -112,6 +113,7 @@ private:
     std::optional<MuxerOutput> written_;  // before out_, which writes through it
     OutputContextPtr out_;
     std::vector<StreamState> streams_;
+    StampRebase timeLine_;
     RemuxResult result_;
     int readErrors_ = 0;
 
@@ -119,8 +121,9 @@ private:
     void openOutput(LogWatch& log);
     void copyPackets();
     void handle(AVPacket& packet);
-    void emit(StreamState& stream, AVPacket& packet);
-    void finishTails(LogWatch& log);
+    void emit(media::PacketPtr packet);
+    void settle(AVPacket& packet);
+    void finishStreams(LogWatch& log);
     void makeMonotonic(StreamState& stream, AVPacket& packet);
     void write(StreamState& stream, AVPacket& packet);
     void finishOutput();
@@ -138,7 +141,7 @@ RemuxResult Remuxer::run() {
     result_.report.findings = ContainerFindings(*in_, inputPath_, fileSize_);
     openOutput(log);
     copyPackets();
-    finishTails(log);
+    finishStreams(log);
     finishOutput();
     summarise(log);
     return result_;
@@ -182,6 +185,8 @@ bool Remuxer::openInput() {
         StreamState state{PacketCheck(*stream.codecpar), std::nullopt};
         if (parserCutsPackets) state.tail.emplace(*stream.codecpar);
         state.pictures = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
+        timeLine_.addStream(stream.time_base, state.pictures || stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO,
+                            stream.codecpar->video_delay);
         streams_.push_back(std::move(state));
         const char* type = av_get_media_type_string(stream.codecpar->codec_type);
         result_.report.streams.push_back({type ? type : "data", avcodec_get_name(stream.codecpar->codec_id)});
@@ -281,23 +286,35 @@ void Remuxer::handle(AVPacket& packet) {
     if (stream.pictures && !stream.seenKey && !(packet.flags & AV_PKT_FLAG_KEY)) return;
     stream.seenKey = true;
     if (!stream.tail) {
-        emit(stream, packet);
+        media::PacketPtr owned(av_packet_alloc());
+        if (!owned) throw RepairIoError("Out of memory");
+        av_packet_move_ref(owned.get(), &packet);
+        emit(std::move(owned));
         return;
     }
-    if (const media::PacketPtr earlier = stream.tail->pass(packet)) emit(stream, *earlier);
+    if (media::PacketPtr earlier = stream.tail->pass(packet)) emit(std::move(earlier));
 }
 
-void Remuxer::finishTails(LogWatch& log) {
+// At the end of the input: the packets kept back to see whether they were whole or where a
+// jump in their time stamps led.
+void Remuxer::finishStreams(LogWatch& log) {
     const LogWatch::Pause quiet(log);
     for (StreamState& stream : streams_) {
         if (!stream.tail) continue;
-        if (const media::PacketPtr last = stream.tail->last()) emit(stream, *last);
+        if (media::PacketPtr last = stream.tail->last()) emit(std::move(last));
         else if (stream.seenKey) ++stream.cutShort;
         stream.tail.reset();
     }
+    for (const media::PacketPtr& packet : timeLine_.flush()) settle(*packet);
 }
 
-void Remuxer::emit(StreamState& stream, AVPacket& packet) {
+// Packets go on in the order they came, once their time stamps are settled.
+void Remuxer::emit(media::PacketPtr packet) {
+    for (const media::PacketPtr& settled : timeLine_.place(std::move(packet))) settle(*settled);
+}
+
+void Remuxer::settle(AVPacket& packet) {
+    StreamState& stream = streams_[static_cast<std::size_t>(packet.stream_index)];
     if (!out_) {
         ++stream.kept;
         return;
@@ -360,7 +377,7 @@ void Remuxer::finishOutput() {
 
 // Sentences for what the pass met, counted per kind of stream.
 void Remuxer::summarise(const LogWatch& log) {
-    std::map<std::string, std::int64_t> damaged, reordered, rejected, cutShort;
+    std::map<std::string, std::int64_t> damaged, reordered, rejected, cutShort, rebased;
     for (std::size_t i = 0; i < streams_.size(); ++i) {
         const StreamState& stream = streams_[i];
         const std::string& type = result_.report.streams[i].type;
@@ -368,6 +385,7 @@ void Remuxer::summarise(const LogWatch& log) {
         reordered[type] += stream.reordered;
         rejected[type] += stream.rejected;
         cutShort[type] += stream.cutShort;
+        rebased[type] += timeLine_.jumps(i);
         result_.packetsKept += stream.kept;
         if (!stream.pictures) continue;
         result_.report.pictures += stream.kept;
@@ -376,6 +394,10 @@ void Remuxer::summarise(const LogWatch& log) {
     auto& findings = result_.report.findings;
     for (const auto& [type, count] : damaged)
         if (count > 0) findings.push_back("Dropped " + std::to_string(count) + " damaged " + type + " packets.");
+    for (const auto& [type, count] : rebased)
+        if (count > 0)
+            findings.push_back("Re-based the " + type + " time stamps after " + std::to_string(count) +
+                               (count == 1 ? " jump" : " jumps") + " far from the rest of the recording.");
     for (const auto& [type, count] : reordered)
         if (count > 0) findings.push_back("Made the timestamps of " + std::to_string(count) + " " + type + " packets rise.");
     for (const auto& [type, count] : rejected)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -73,6 +75,8 @@ TEST_P(RepairClasses, WritesAPlayableFileOfTheSameKindWithAtLeastThePeersPicture
 
     const fs::path peer = work / ("peer" + input.extension().string());
     ASSERT_TRUE(repairtest::peerRemux(input, peer));
+    // Never longer than the peer's output (TimeStampJumps below checks the times themselves).
+    EXPECT_LE(repairtest::formatDuration(output), repairtest::formatDuration(peer) + 0.05);
     const long ours = repairtest::decodedPictures(output);
     EXPECT_GT(ours, 0);
     if (c.endsInsideAPicture) {
@@ -109,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         // FLV, ASF/WMV
         RepairCase{"flv-cut", Expect::Mended}, RepairCase{"wmv-cut", Expect::Mended, true},
         RepairCase{"wmv-no-index", Expect::Mended},
+        // one time stamp far from the rest
+        RepairCase{"wmv-timestamp-jump", Expect::Mended}, RepairCase{"mkv-timecode-jump", Expect::Mended},
         // anything else libavformat reads
         RepairCase{"nut-garbage", Expect::Mended, true},
         // nothing to recover
@@ -119,5 +125,55 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// Each packet's presentation time in seconds, per stream, in the file's order.
+std::vector<std::vector<double>> packetTimes(const fs::path& file) {
+    testsupport::ProcessLaunch launch;
+    launch.executable = "/usr/bin/ffprobe";
+    launch.argv = {"ffprobe", "-v", "error", "-show_entries", "packet=stream_index,pts_time", "-of", "csv=p=0", file.string()};
+    const testsupport::ProcessResult probed = testsupport::runProcess(launch);
+    std::vector<std::vector<double>> times;
+    std::istringstream lines(probed.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        const auto stream = static_cast<std::size_t>(std::stoul(line.substr(0, comma)));
+        if (times.size() <= stream) times.resize(stream + 1);
+        times[stream].push_back(std::strtod(line.c_str() + comma + 1, nullptr));
+    }
+    return times;
+}
+
+class TimeStampJumps : public testing::TestWithParam<std::string> {};
+
+// Every picture and sound frame keeps the time it had before the stamp was damaged, within
+// one picture's duration: the stamps after the jump are moved back, neither followed nor squeezed.
+TEST_P(TimeStampJumps, PutEveryPacketBackAtItsTimeInTheUndamagedClip) {
+    TempDir work;
+    const fs::path input = repairtest::makeFixture(GetParam(), work / "in", {{"KEEP_ORIGINAL", "1"}});
+    ASSERT_FALSE(HasFailure());
+    const fs::path output = work / ("repaired" + input.extension().string());
+    const testsupport::ProcessResult repaired = repairtest::runRepair({input.string(), output.string()});
+    ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
+
+    constexpr double kPicture = 1.0 / 25;
+    const std::vector<std::vector<double>> original = packetTimes(input.string() + ".original");
+    const std::vector<std::vector<double>> mended = packetTimes(output);
+    ASSERT_EQ(mended.size(), original.size());
+    for (std::size_t stream = 0; stream < original.size(); ++stream) {
+        ASSERT_EQ(mended[stream].size(), original[stream].size()) << "stream " << stream;
+        double worst = 0;
+        for (std::size_t i = 0; i < original[stream].size(); ++i) worst = std::max(worst, std::abs(mended[stream][i] - original[stream][i]));
+        EXPECT_LT(worst, kPicture) << "stream " << stream;
+    }
+    EXPECT_EQ(repairtest::decodeAll(output).errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TimeStampJumps, testing::Values("wmv-timestamp-jump", "mkv-timecode-jump"),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
