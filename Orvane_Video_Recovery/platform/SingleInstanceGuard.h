@@ -3,13 +3,15 @@
 
 namespace platform {
 
-// A machine-wide marker that one instance of the program runs. Made before anything else; the
-// system releases it when the process ends, also when it crashes. No file stands for it, so
-// neither the environment nor files of other users can move, block or fake it: on Linux it is a
-// local socket bound to `name` in the abstract namespace, on Windows the named mutex `name`.
+// The marker that one instance of the program works in its folder. Made before the program
+// touches the folder; the system releases it when the process ends, also when it crashes.
+// On Windows it is the named mutex `mutexName`. Elsewhere it is an exclusive lock (flock) on
+// `lockFile`, which lies in the folder it protects: only those who may write there can make the
+// file, and it is its maker's only (0600), so a user without that right can neither hold the
+// lock nor keep the program from starting; a link in its place is never followed.
 class SingleInstanceGuard {
 public:
-    explicit SingleInstanceGuard(const QString& name);
+    SingleInstanceGuard(const QString& lockFile, const QString& mutexName);
     ~SingleInstanceGuard();
     SingleInstanceGuard(const SingleInstanceGuard&) = delete;
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;

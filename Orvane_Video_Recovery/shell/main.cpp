@@ -5,30 +5,30 @@
 #include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <memory>
 
 #ifdef ORVANE_TEST_HOOKS
 #include "shell/ScriptedAnswersFile.h"
 #endif
 
-namespace {
-QString instanceName() {
-#ifdef ORVANE_TEST_HOOKS
-    // Test runs keep to a name of their own, so that they meet neither a real instance nor each other.
-    if (const QString name = qEnvironmentVariable("ORVANE_TEST_INSTANCE_NAME"); !name.isEmpty()) return name;
-#endif
-    return kInstanceMutexName;
-}
-}  // namespace
-
 int main(int argc, char* argv[]) {
-    // First of all, so that a second instance finds it however early it looks.
-    const platform::SingleInstanceGuard guard(instanceName());
-    SetInstanceGuard(&guard);
-
     platform::RemoveWorkingFilesOnTermination();
 
     QApplication application(argc, argv);
+    // The guard protects the program's folder, where the repairs keep their working files; it is
+    // made before anything touches the folder, and start-up asks it first.
+    QString folder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+    QString mutexName = kInstanceMutexName;
+#ifdef ORVANE_TEST_HOOKS
+    // Test runs keep to a folder of their own, so that they meet neither a real instance nor each other.
+    if (const QString own = qEnvironmentVariable("ORVANE_TEST_INSTANCE_FOLDER"); !own.isEmpty()) {
+        folder = own;
+        mutexName += own;
+    }
+#endif
+    const platform::SingleInstanceGuard guard(folder + QLatin1Char('/') + kInstanceLockFileName, mutexName);
+    SetInstanceGuard(&guard);
 #ifdef ORVANE_TEST_HOOKS
     // A test that names answers it cannot give would leave every box to a default answer.
     std::unique_ptr<ScriptedAnswersFile> scripted;

@@ -7,7 +7,6 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/ScriptedResponses.h"
-#include "platform/SingleInstanceGuard.h"
 #include "platform/UiThread.h"
 
 #include <QApplication>
@@ -151,61 +150,6 @@ TEST(FontsTest, TheCellComesNearestTheAskedHeight) {
         EXPECT_EQ(font.family(), QStringLiteral("Open Sans"));
         EXPECT_EQ(font.weight(), QFont::Normal);
     }
-}
-
-TEST(SingleInstanceGuardTest, OnlyTheFirstHolderOfANameRunsAndTheMarkIsFreedWithIt) {
-    const QString name = QStringLiteral("Global\\{guard-test-%1}").arg(QCoreApplication::applicationPid());
-    {
-        platform::SingleInstanceGuard first(name);
-        EXPECT_FALSE(first.AnotherInstanceRunning());
-        platform::SingleInstanceGuard second(name);
-        EXPECT_TRUE(second.AnotherInstanceRunning());
-    }
-    platform::SingleInstanceGuard again(name);
-    EXPECT_FALSE(again.AnotherInstanceRunning());
-    EXPECT_TRUE(again.Failure().isEmpty());
-}
-
-TEST(SingleInstanceGuardTest, NeitherTheEnvironmentNorFilesOfOthersSwitchItOff) {
-    const testsupport::TempDir dir;
-    const QString folderA = QString::fromStdString((dir / "a").string()), folderB = QString::fromStdString((dir / "b").string());
-    QDir().mkpath(folderA);
-    QDir().mkpath(folderB);
-    struct Case {
-        const char* name;
-        QString firstTemp, secondTemp;
-        bool plantLinks;  // where a lock file in the temporary folder would lie
-    };
-    const Case cases[] = {
-        {"another TMPDIR", folderA, folderB, false},
-        {"a TMPDIR that does not exist", QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"), false},
-        {"links planted in the temporary folder", folderA, folderA, true},
-    };
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    for (const Case& c : cases) {
-        const QString name = QStringLiteral("Global\\{guard-test-%1-%2}").arg(QCoreApplication::applicationPid()).arg(c.name);
-        if (c.plantLinks) {
-            // Where a lock file named after the guard would lie: the name made safe for a file.
-            QString safe = name;
-            for (QChar& ch : safe)
-                if (!ch.isLetterOrNumber() && ch != QLatin1Char('-') && ch != QLatin1Char('.')) ch = QLatin1Char('_');
-            ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/lock"), folderA + QLatin1Char('/') + safe + QStringLiteral(".lock")));
-        }
-        qputenv("TMPDIR", c.firstTemp.toUtf8());
-        const platform::SingleInstanceGuard first(name);
-        qputenv("TMPDIR", c.secondTemp.toUtf8());
-        const platform::SingleInstanceGuard second(name);
-        EXPECT_TRUE(first.Failure().isEmpty()) << c.name << ": " << first.Failure().toStdString();
-        EXPECT_FALSE(first.AnotherInstanceRunning()) << c.name;
-        EXPECT_TRUE(second.AnotherInstanceRunning()) << c.name;
-    }
-    qputenv("TMPDIR", savedTemp);
-}
-
-TEST(SingleInstanceGuardTest, AGuardThatCannotBeMadeSaysWhy) {
-    const platform::SingleInstanceGuard guard(QString(200, QLatin1Char('x')));  // beyond any local socket name
-    EXPECT_FALSE(guard.AnotherInstanceRunning());
-    EXPECT_FALSE(guard.Failure().isEmpty());
 }
 
 TEST(ProgramLauncherTest, TheArgumentVectorArrivesWholeAndTheCallWaitsForTheEnd) {

@@ -66,7 +66,7 @@ TEST(SingleInstanceTest, AnswersThatCannotBeReadEndStartUpWithAMessage) {
     launch.argv = {launch.executable};
     launch.extraEnv = {{"ORVANE_SCRIPTED_ANSWERS", (home / "no such folder" / "answers").string()},
                        {"XDG_CONFIG_HOME", home.path().string()},
-                       {"ORVANE_TEST_INSTANCE_NAME", TestInstanceName(home.path())}};
+                       {"ORVANE_TEST_INSTANCE_FOLDER", TestInstanceFolder(home.path())}};
     launch.removeEnv = {"QT_QPA_PLATFORM"};
     // Without the answers nothing could ever answer the close question: the program must not come up.
     const testsupport::ProcessResult ended = testsupport::runProcess(launch, kWindowWait);

@@ -25,10 +25,13 @@
 #include <unistd.h>
 
 TEST(StartupTest, AnInstanceThatMayNotRunSaysWhyAndShowsNoWindow) {
+    const testsupport::TempDir dir;
     const QString name = QStringLiteral("orvane-shell-test-%1").arg(::getpid());
-    const platform::SingleInstanceGuard first(name);
-    const platform::SingleInstanceGuard second(name);
-    const platform::SingleInstanceGuard unmade(QString(200, QLatin1Char('x')));  // too long a name to be made
+    const QString lock = QString::fromStdString((dir / ".lock").string());
+    const platform::SingleInstanceGuard first(lock, name);
+    const platform::SingleInstanceGuard second(lock, name);
+    // In a folder that does not exist.
+    const platform::SingleInstanceGuard unmade(QString::fromStdString((dir / "gone" / ".lock").string()), name + QStringLiteral("-unmade"));
     ASSERT_FALSE(first.AnotherInstanceRunning());
     ASSERT_TRUE(second.AnotherInstanceRunning());
     ASSERT_FALSE(unmade.Failure().isEmpty());

@@ -8,7 +8,7 @@ namespace {
 const std::filesystem::path kArtefacts = ORVANE_SHELL_ARTEFACTS;
 }
 
-std::string TestInstanceName(const std::filesystem::path& home) { return "orvane-test-instance:" + home.string(); }
+std::string TestInstanceFolder(const std::filesystem::path& home) { return home.string(); }
 
 bool RunTool(const std::vector<std::string>& argv, std::string* out) {
     testsupport::ProcessLaunch launch;
@@ -32,12 +32,12 @@ WizardProcess::WizardProcess(const std::filesystem::path& home, const std::strin
     launch.executable = testsupport::builtProgram("orvane-video-repair");
     launch.argv = {launch.executable};
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
-    // Every process gets a temporary folder of its own; the instances of one test share a name of
-    // their own, which only they use.
+    // Every process gets a temporary folder of its own; the instances of one test share a folder
+    // of their own for the instance guard's lock, which only they use.
     std::filesystem::create_directories(home / "tmp" / name);
     launch.extraEnv = {{"TMPDIR", (home / "tmp" / name).string()},
                        {"XDG_CONFIG_HOME", (home / "config").string()},
-                       {"ORVANE_TEST_INSTANCE_NAME", TestInstanceName(home)}};
+                       {"ORVANE_TEST_INSTANCE_FOLDER", TestInstanceFolder(home)}};
     if (mode == Answers::Scripted) launch.extraEnv.emplace_back("ORVANE_SCRIPTED_ANSWERS", m_answers.string());
     launch.removeEnv = {"QT_QPA_PLATFORM", "ORVANE_SCRIPTED_ANSWERS"};
     m_process = std::make_unique<testsupport::RunningProcess>(launch);

@@ -15,7 +15,7 @@
 class WizardProcess {
 public:
     // `home` holds a temporary folder per process (TMPDIR), the settings (XDG_CONFIG_HOME) and
-    // "<name>.answers"; the processes of one home are instances of one program (TestInstanceName).
+    // "<name>.answers"; the processes of one home are instances of one program (TestInstanceFolder).
     // Unscripted, the program shows its real boxes and dialogs.
     enum class Answers { Scripted, Real };
     WizardProcess(const std::filesystem::path& home, const std::string& name, const std::vector<std::string>& answers,
@@ -52,7 +52,7 @@ private:
 
 // The single-instance name the wizard started for `home` uses in place of the real one (a test
 // hook), so that test runs never meet a real instance or each other.
-std::string TestInstanceName(const std::filesystem::path& home);
+std::string TestInstanceFolder(const std::filesystem::path& home);
 
 // Starts a helper program the tests use (xdotool, import) and waits for it; true when it ended with 0.
 bool RunTool(const std::vector<std::string>& argv, std::string* out = nullptr);

@@ -212,7 +212,8 @@ TEST_F(RepairJobTest, AtStartTheInstanceHoldingTheGuardRemovesOnlyTheWorkingCopi
     RestartWizard();  // no guard: another instance may be using them
     EXPECT_EQ(filesNow(), everything);
 
-    const platform::SingleInstanceGuard guard(QStringLiteral("orvane-test-") + QString::number(::getpid()) + QStringLiteral("-leftovers"));
+    const platform::SingleInstanceGuard guard(QString::fromStdString((m_dir / ".lock").string()),
+                                              QStringLiteral("orvane-test-") + QString::number(::getpid()) + QStringLiteral("-leftovers"));
     ASSERT_FALSE(guard.AnotherInstanceRunning());
     SetInstanceGuard(&guard);
     RestartWizard();
