@@ -56,7 +56,9 @@ std::optional<PictureHead> H263Frames::pictureAt(InputFile& file, std::uint64_t 
     } else if (format != 0 && format != kCustomFormat) {
         return std::nullopt;
     }
-    return PictureHead{intra, 0, false};
+    PictureHead picture;
+    picture.key = intra;
+    return picture;
 }
 
 std::uint64_t H263Frames::nextStart(InputFile& file, std::uint64_t picture, std::uint64_t end) const {

@@ -93,7 +93,10 @@ std::optional<PictureHead> JpegFrames::pictureAt(InputFile& file, std::uint64_t 
     const std::uint64_t limit = std::min(end, offset + largest_);
     const auto first = imageAt(file, offset, limit, end);
     if (!first) return std::nullopt;
-    PictureHead picture{true, first->size, first->cut};
+    PictureHead picture;
+    picture.key = true;
+    picture.size = first->size;
+    picture.cut = first->cut;
     if (first->field && !first->cut) {
         // Interlaced: each field is an image of half the height, the second right after the first.
         const auto second = imageAt(file, offset + first->size, limit, end);

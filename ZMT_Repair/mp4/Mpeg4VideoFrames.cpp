@@ -48,11 +48,9 @@ Mpeg4VideoFrames::Mpeg4VideoFrames(std::span<const std::uint8_t> configuration) 
             bits.skip(3);
         }
         if (bits.bits(4) == 15) bits.skip(16);  // extended pixel aspect ratio
-        bool lowDelay = false;
-        if (bits.flag()) {  // vol_control_parameters
-            bits.skip(2);
-            lowDelay = bits.flag();
-            if (bits.flag()) bits.skip(79);  // vbv_parameters
+        if (bits.flag()) {  // vol_control_parameters: chroma format, low delay, VBV parameters
+            bits.skip(3);
+            if (bits.flag()) bits.skip(79);
         }
         const std::uint32_t shape = bits.bits(2);
         if (shape == 3 && verid != 1) bits.skip(4);
@@ -60,54 +58,69 @@ Mpeg4VideoFrames::Mpeg4VideoFrames(std::span<const std::uint8_t> configuration) 
         const std::uint32_t resolution = bits.bits(16);
         if (!bits.ok() || !marker || resolution == 0 || !bits.flag()) return;
         timeIncrementBits_ = incrementBits(resolution);
-        mayReorder_ = !lowDelay;
+        ticksPerSecond_ = resolution;
         return;
     }
 }
 
-std::optional<std::uint64_t> Mpeg4VideoFrames::vopAt(InputFile& file, std::uint64_t offset, std::uint64_t end) const {
+std::optional<Mpeg4VideoFrames::Vop> Mpeg4VideoFrames::vopAt(InputFile& file, std::uint64_t offset,
+                                                             std::uint64_t end) const {
+    Vop vop;
     std::uint64_t position = offset;
     for (;;) {
         if (position + 4 > end) return std::nullopt;
-        const auto code = file.view(position, 4);
+        const auto code = file.view(position, 8);
         if (!isStartCode(code) || (!leadsIntoPicture(code[3]) && code[3] != kUserData)) return std::nullopt;
         if (code[3] == kVop) break;
         if (position == offset && code[3] == kUserData) return std::nullopt;
+        if (code[3] == kGroupOfVops) {
+            PlainBits bits(code.subspan(4));
+            const std::uint32_t hours = bits.bits(5), minutes = bits.bits(6);
+            const bool marker = bits.flag();
+            const std::uint32_t seconds = bits.bits(6);
+            if (!bits.ok() || !marker || minutes > 59 || seconds > 59) return std::nullopt;
+            vop.groupSeconds = (std::int64_t{hours} * 60 + minutes) * 60 + seconds;
+        }
         position = findStartCode(file, position + 4, std::min(end, offset + kLongestHeaders),
                                  [](std::span<const std::uint8_t> bytes) { return isStartCode(bytes); });
     }
-    return position;
+    vop.offset = position;
+    return vop;
 }
 
-std::optional<Mpeg4VideoFrames::VopType> Mpeg4VideoFrames::vopTypeAt(InputFile& file, std::uint64_t offset,
-                                                                     std::uint64_t end) const {
+std::optional<PictureHead> Mpeg4VideoFrames::pictureAt(InputFile& file, std::uint64_t offset, std::uint64_t end) const {
     const auto vop = vopAt(file, offset, end);
     if (!vop) return std::nullopt;
-    PlainBits bits(file.view(*vop + 4, kVopHeadBytes));
-    const auto type = static_cast<VopType>(bits.bits(2));
+    PlainBits bits(file.view(vop->offset + 4, kVopHeadBytes));
+    enum : std::uint32_t { Intra, Predicted, Bidirectional, Sprite };
+    const std::uint32_t type = bits.bits(2);
     int seconds = 0;
     while (bits.flag() && bits.ok()) {  // modulo_time_base: a one for each second
         if (++seconds > 60) return std::nullopt;
     }
     if (!bits.flag()) return std::nullopt;  // marker
+    PictureHead head;
+    head.key = type == Intra;
+    // A B-VOP decoded on its own is skipped, whatever its length.
+    head.standsAlone = type != Bidirectional;
     if (timeIncrementBits_ > 0) {
-        bits.skip(timeIncrementBits_);
-        if (!bits.flag()) return std::nullopt;  // marker
+        PictureClock clock;
+        clock.groupSeconds = vop->groupSeconds;
+        clock.secondsAhead = seconds;
+        clock.tick = bits.bits(timeIncrementBits_);
+        clock.ticksPerSecond = ticksPerSecond_;
+        clock.anchor = type != Bidirectional;
+        if (!bits.flag() || clock.tick >= ticksPerSecond_) return std::nullopt;  // marker
+        head.clock = clock;
     }
     if (!bits.ok()) return std::nullopt;
-    return type;
-}
-
-std::optional<PictureHead> Mpeg4VideoFrames::pictureAt(InputFile& file, std::uint64_t offset, std::uint64_t end) const {
-    const auto type = vopTypeAt(file, offset, end);
-    if (!type) return std::nullopt;
-    return PictureHead{*type == VopType::Intra, 0, false};
+    return head;
 }
 
 std::uint64_t Mpeg4VideoFrames::nextStart(InputFile& file, std::uint64_t picture, std::uint64_t end) const {
     const auto vop = vopAt(file, picture, end);
     if (!vop) return end;
-    return findStartCode(file, *vop + 4, end, [](std::span<const std::uint8_t> bytes) {
+    return findStartCode(file, vop->offset + 4, end, [](std::span<const std::uint8_t> bytes) {
         return isStartCode(bytes) && leadsIntoPicture(bytes[3]);
     });
 }

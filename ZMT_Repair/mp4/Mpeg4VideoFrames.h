@@ -11,26 +11,22 @@ namespace zmtr::mp4 {
 class Mpeg4VideoFrames final : public PictureSyntax {
 public:
     // `configuration`: the decoder configuration (the headers up to the video object layer).
-    // Throws nothing; without a readable layer header the VOP's marker bits go unchecked.
+    // Without a readable layer header the VOP's marker bits go unchecked and its clock unread.
     explicit Mpeg4VideoFrames(std::span<const std::uint8_t> configuration);
 
     std::optional<PictureHead> pictureAt(InputFile& file, std::uint64_t offset, std::uint64_t end) const override;
     std::uint64_t nextStart(InputFile& file, std::uint64_t picture, std::uint64_t end) const override;
 
-    // True when the layer may hold B-VOPs (its low_delay flag is clear), whose order of display
-    // is not their order in the data.
-    bool mayReorder() const { return mayReorder_; }
-
-    enum class VopType { Intra, Predicted, Bidirectional, Sprite };
-    // The type of the VOP that the picture at `offset` holds, if it is one.
-    std::optional<VopType> vopTypeAt(InputFile& file, std::uint64_t offset, std::uint64_t end) const;
-
 private:
-    // The offset of the VOP start code of the picture at `offset`, after the headers before it.
-    std::optional<std::uint64_t> vopAt(InputFile& file, std::uint64_t offset, std::uint64_t end) const;
+    struct Vop {
+        std::uint64_t offset = 0;                  // of its start code
+        std::optional<std::int64_t> groupSeconds;  // from a group-of-VOPs header before it
+    };
+    // The VOP of the picture at `offset`, after the headers before it.
+    std::optional<Vop> vopAt(InputFile& file, std::uint64_t offset, std::uint64_t end) const;
 
     int timeIncrementBits_ = 0;  // 0: unknown
-    bool mayReorder_ = false;
+    std::uint32_t ticksPerSecond_ = 0;
 };
 
 }  // namespace zmtr::mp4

@@ -11,10 +11,24 @@
 
 namespace zmtr::mp4 {
 
+// When a picture is shown, for codecs whose pictures carry it (MPEG-4 video): whole seconds
+// counted on from the anchor picture before it, and ticks within the second.
+struct PictureClock {
+    std::optional<std::int64_t> groupSeconds;  // a group-of-VOPs header before it sets the seconds
+    int secondsAhead = 0;
+    std::uint32_t tick = 0;
+    std::uint32_t ticksPerSecond = 1;
+    bool anchor = true;  // I or P: later pictures count from it; B: shown between two anchors
+};
+
 struct PictureHead {
     bool key = false;         // decoding can start here
     std::uint64_t size = 0;   // from the picture's own syntax; 0: it ends where the next thing starts
     bool cut = false;         // the data ends inside it (size: what is there)
+    // False when decoding it needs the anchor pictures before it in the data (B-VOPs): on its own
+    // a decoder skips it, whatever its length.
+    bool standsAlone = true;
+    std::optional<PictureClock> clock;
 };
 
 class PictureSyntax {

@@ -25,7 +25,9 @@ std::optional<PictureHead> ProResFrames::pictureAt(InputFile& file, std::uint64_
         static_cast<int>(big16(head.data() + 16)) != width_ || static_cast<int>(big16(head.data() + 18)) != height_) {
         return std::nullopt;
     }
-    PictureHead picture{true, size, false};
+    PictureHead picture;
+    picture.key = true;
+    picture.size = size;
     if (size > end - offset) {
         picture.size = end - offset;
         picture.cut = true;

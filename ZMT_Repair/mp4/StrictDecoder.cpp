@@ -3,6 +3,27 @@
 #include "../RepairTypes.h"
 
 namespace zmtr::mp4 {
+namespace {
+
+// FNV-1a over the picture's planes, row by row.
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+constexpr std::uint64_t kHashPrime = 1099511628211ull;
+
+void hashPicture(const AVFrame& picture, std::uint64_t& hash) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.format));
+    if (!format) return;
+    for (int plane = 0; plane < AV_NUM_DATA_POINTERS && picture.data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int rows = chroma ? AV_CEIL_RSHIFT(picture.height, format->log2_chroma_h) : picture.height;
+        const int bytes = av_image_get_linesize(static_cast<AVPixelFormat>(picture.format), picture.width, plane);
+        for (int row = 0; row < rows && bytes > 0; ++row) {
+            const std::uint8_t* line = picture.data[plane] + static_cast<std::ptrdiff_t>(row) * picture.linesize[plane];
+            for (int i = 0; i < bytes; ++i) hash = (hash ^ line[i]) * kHashPrime;
+        }
+    }
+}
+
+}  // namespace
 
 media::CodecContextPtr openStrictDecoder(const AVCodecParameters& parameters, int workarounds) {
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
@@ -25,26 +46,41 @@ SampleDecodeTrial::SampleDecodeTrial(const AVCodecParameters& parameters)
     if (!decoder_ || !packet_ || !picture_) throw Unrecoverable("The pictures of the reference cannot be decoded.");
 }
 
-bool SampleDecodeTrial::decodes(InputFile& file, std::uint64_t offset, std::uint64_t size) {
-    if (size == 0 || size > static_cast<std::uint64_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) return false;
-    avcodec_flush_buffers(decoder_.get());
-    if (av_new_packet(packet_.get(), static_cast<int>(size)) < 0) throw std::bad_alloc();
-    if (file.readAt(offset, packet_->data, static_cast<std::size_t>(size)) != size) {
-        av_packet_unref(packet_.get());
-        return false;
-    }
+bool SampleDecodeTrial::send(InputFile& file, SampleExtent sample) {
+    if (sample.size == 0 || sample.size > static_cast<std::uint64_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) return false;
+    if (av_new_packet(packet_.get(), static_cast<int>(sample.size)) < 0) throw std::bad_alloc();
+    const bool read = file.readAt(sample.offset, packet_->data, static_cast<std::size_t>(sample.size)) == sample.size;
     packet_->flags |= AV_PKT_FLAG_KEY;
-    bool good = avcodec_send_packet(decoder_.get(), packet_.get()) >= 0;
+    const bool sent = read && avcodec_send_packet(decoder_.get(), packet_.get()) >= 0;
     av_packet_unref(packet_.get());
-    // Drained at once, so that a decoder that holds pictures back answers for this one too.
-    good = good && avcodec_send_packet(decoder_.get(), nullptr) >= 0;
-    while (good) {
+    return sent;
+}
+
+bool SampleDecodeTrial::receiveAll(bool strict, std::uint64_t& hash) {
+    for (;;) {
         const int result = avcodec_receive_frame(decoder_.get(), picture_.get());
-        if (result == AVERROR_EOF || result == AVERROR(EAGAIN)) break;
-        good = result >= 0 && picture_->decode_error_flags == 0;
+        if (result == AVERROR_EOF || result == AVERROR(EAGAIN)) return true;
+        const bool good = result >= 0 && (!strict || picture_->decode_error_flags == 0);
+        if (good) hashPicture(*picture_, hash);
         av_frame_unref(picture_.get());
+        if (!good) return false;
     }
-    return good;
+}
+
+std::optional<std::uint64_t> SampleDecodeTrial::picturesOf(InputFile& file, SampleExtent sample,
+                                                            std::span<const SampleExtent> before) {
+    avcodec_flush_buffers(decoder_.get());
+    std::uint64_t hash = kHashStart;
+    for (const SampleExtent& anchor : before) {
+        send(file, anchor);
+        receiveAll(false, hash);
+    }
+    // Drained at once, so that a decoder that holds pictures back answers for this one too; the
+    // pictures before it, decoded without theirs, may show errors of their own.
+    if (!send(file, sample) || avcodec_send_packet(decoder_.get(), nullptr) < 0 || !receiveAll(before.empty(), hash)) {
+        return std::nullopt;
+    }
+    return hash;
 }
 
 }  // namespace zmtr::mp4

@@ -5,6 +5,8 @@
 #include "InputFile.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace zmtr::mp4 {
 
@@ -12,19 +14,32 @@ namespace zmtr::mp4 {
 // decoder's own guesses about the encoder's bugs.
 media::CodecContextPtr openStrictDecoder(const AVCodecParameters& parameters, int workarounds = 0);
 
-// Decodes one sample at a time, each on its own: true when [offset, offset + size) of `file`
-// decodes as a picture without an error. Pictures that refer to others are decoded against none,
-// which tells whether their syntax holds, not how they look.
+struct SampleExtent {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+// Decodes one sample at a time, afresh each time: the pictures that `sample` of `file` decodes
+// to (a hash of them), or none when it does not decode without an error. The pictures it refers
+// to are decoded against none, or against `before` (decoded first, their own errors not counted)
+// where a decoder would skip it without them; that tells whether its syntax holds and what it
+// holds, not how it looks in the recording.
 class SampleDecodeTrial {
 public:
     // Throws Unrecoverable when the decoder does not open.
     explicit SampleDecodeTrial(const AVCodecParameters& parameters);
 
-    bool decodes(InputFile& file, std::uint64_t offset, std::uint64_t size);
+    std::optional<std::uint64_t> picturesOf(InputFile& file, SampleExtent sample, std::span<const SampleExtent> before = {});
 
 private:
     media::CodecContextPtr decoder_;
     media::PacketPtr packet_;
+    // Sends `sample`; false when it cannot be read or the decoder refuses it.
+    bool send(InputFile& file, SampleExtent sample);
+    // Receives what the decoder has ready, hashing the pictures into `hash`; false on an error
+    // (or a picture with errors, if `strict`).
+    bool receiveAll(bool strict, std::uint64_t& hash);
+
     media::FramePtr picture_;
 };
 

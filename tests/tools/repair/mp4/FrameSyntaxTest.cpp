@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, PictureSyntaxCase, testing::Values(
     Clip{"mjpeg", "clip.mov", {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}},
     Clip{"mpeg4", "clip.mp4", {"-c:v", "mpeg4", "-c:a", "aac"}},
     Clip{"mpeg4_pcm", "clip.mov", {"-c:v", "mpeg4", "-c:a", "pcm_s16be"}},
+    Clip{"mpeg4_bframes", "clip.mp4", {"-c:v", "mpeg4", "-bf", "2", "-c:a", "aac"}},
+    Clip{"mpeg4_bframes_pcm", "clip.mov", {"-c:v", "mpeg4", "-bf", "2", "-c:a", "pcm_s16le"}},
     Clip{"h263", "clip.3gp", {"-c:v", "h263", "-c:a", "aac", "-ar", "16000", "-ac", "1"}, "352x288"},
     Clip{"h263_qcif_alaw", "clip.mov", {"-c:v", "h263", "-c:a", "pcm_alaw"}, "176x144"}),
     [](const testing::TestParamInfo<Clip>& param) { return std::string(param.param.name); });

@@ -212,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, IndexRebuildCase, testing::Values(
     Case{"mp4-mpeg4-aac-no-index", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-mpeg4-aac-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
     Case{"mov-mpeg4-pcm-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mp4-mpeg4-bframes-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mov-mpeg4-bframes-no-index-cut", "mov", "mov", kExact, "video,audio"},
     Case{"3gp-h263-aac-no-index", "3gp", "3gp", kExact, "video,audio"},
     Case{"3gp-h263-aac-no-index-cut", "3gp", "3gp", kExact, "video,audio"},
     Case{"mp4-ac3-no-index", "mp4", "mp4", kExact, "video,audio"},
