@@ -43,6 +43,7 @@ std::vector<std::int64_t> presentationSlots(const std::vector<PictureOrder>& dec
                                             const std::vector<std::int64_t>& slots) {
     std::vector<std::int64_t> places(decodingOrder.size());
     std::vector<std::size_t> run;
+    std::int64_t learntStep = 0;
     for (std::size_t start = 0; start < decodingOrder.size();) {
         std::size_t end = start;
         while (end < decodingOrder.size() && decodingOrder[end].sequence == decodingOrder[start].sequence) ++end;
@@ -57,6 +58,10 @@ std::vector<std::int64_t> presentationSlots(const std::vector<PictureOrder>& dec
             const std::int64_t difference = decodingOrder[run[i]].count - decodingOrder[run[i - 1]].count;
             if (difference > 0 && (step == 0 || difference < step)) step = difference;
         }
+        // A sequence cut off after a few pictures may hold none a step apart: the stream's own
+        // step, seen in the sequences before it, places them.
+        if (learntStep > 0 && (step == 0 || (step > learntStep && step % learntStep == 0))) step = learntStep;
+        if (step > 0 && (learntStep == 0 || step < learntStep)) learntStep = step;
         const std::int64_t first = decodingOrder[run.front()].count;
         const std::int64_t span = step == 0 ? 1 : (decodingOrder[run.back()].count - first) / step + 1;
         const std::int64_t room = end < decodingOrder.size() ? slots[end] - slots[start]
