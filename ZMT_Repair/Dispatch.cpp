@@ -36,6 +36,7 @@ RepairReport RepairInto(const std::filesystem::path& input, const std::optional<
     if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
         throw Unrecoverable("The file is empty: there is nothing in it to recover.");
     if (mp4::LacksIndex(input)) return rebuildIndex(input, reference, original, output, context);
+    if (mp4::OwnIndexDoesNotFit(input)) return mp4::RebuildFromOwnIndex(input, output, context);
 
     RemuxResult remux = TolerantRemux(input, output, shareOf(context, 0, 80));
     if (!remux.opened)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace zmtr::mp4 {
 namespace {
@@ -13,6 +14,38 @@ std::uint64_t bigEndian(const std::uint8_t* bytes, int count) {
 }
 
 bool isBoxTypeCharacter(std::uint8_t c) { return c >= 0x20 && c < 0x7f; }
+
+// How far from the end of the file a movie box hidden from the walk is looked for.
+constexpr std::uint64_t kMovieSearchDistance = 64ull << 20;
+constexpr std::size_t kSearchBlock = 1 << 20;
+// Data that starts with this many NAL units, one after another, is sample data.
+constexpr int kChainedUnits = 3;
+constexpr std::uint64_t kLargestChainedUnit = 16 << 20;
+
+}  // namespace
+
+bool isUsableMovie(InputFile& file, const BoxHeader& box) {
+    if (box.type != "moov" || box.runsPastEnd) return false;
+    std::uint64_t offset = box.payloadOffset();
+    while (auto child = readBoxHeader(file, offset, box.end())) {
+        if (child->type == "trak" && !child->runsPastEnd) return true;
+        if (child->runsPastEnd || child->toEnd) break;
+        offset = child->end();
+    }
+    return false;
+}
+
+namespace {
+
+// True when whole boxes follow one another from `offset` to the end of the file.
+bool boxesRunToEnd(InputFile& file, std::uint64_t offset) {
+    while (offset < file.size()) {
+        const auto box = readBoxHeader(file, offset, file.size());
+        if (!box || box->runsPastEnd) return false;
+        offset = box->end();
+    }
+    return offset == file.size();
+}
 
 }  // namespace
 
@@ -68,16 +101,69 @@ std::optional<FileType> readFileType(InputFile& file) {
 }
 
 bool hasUsableMovie(InputFile& file, const std::vector<BoxHeader>& boxes) {
-    for (const BoxHeader& box : boxes) {
-        if (box.type != "moov" || box.runsPastEnd) continue;
-        std::uint64_t offset = box.payloadOffset();
-        while (auto child = readBoxHeader(file, offset, box.end())) {
-            if (child->type == "trak" && !child->runsPastEnd) return true;
-            if (child->runsPastEnd || child->toEnd) break;
-            offset = child->end();
-        }
+    return std::any_of(boxes.begin(), boxes.end(), [&](const BoxHeader& box) { return isUsableMovie(file, box); });
+}
+
+std::vector<BoxHeader> childBoxes(InputFile& file, const BoxHeader& parent, std::uint64_t skip) {
+    std::vector<BoxHeader> children;
+    std::uint64_t offset = parent.payloadOffset() + skip;
+    while (auto child = readBoxHeader(file, offset, parent.end())) {
+        if (child->runsPastEnd) break;
+        children.push_back(*child);
+        if (child->toEnd) break;
+        offset = child->end();
     }
-    return false;
+    return children;
+}
+
+std::optional<BoxHeader> childBox(InputFile& file, const BoxHeader& parent, const std::string& type, std::uint64_t skip) {
+    for (const BoxHeader& child : childBoxes(file, parent, skip)) {
+        if (child.type == type) return child;
+    }
+    return std::nullopt;
+}
+
+bool startsWithSamples(InputFile& file) {
+    std::uint64_t offset = 0;
+    for (int unit = 0; unit < kChainedUnits; ++unit) {
+        std::array<std::uint8_t, 5> head{};
+        if (file.readAt(offset, head.data(), head.size()) < head.size()) return false;
+        const std::uint64_t length = bigEndian(head.data(), 4);
+        if (length < 2 || length > kLargestChainedUnit || (head[4] & 0x80) != 0) return false;
+        offset += 4 + length;
+        if (offset > file.size()) return false;
+    }
+    return true;
+}
+
+bool isCarvedMediaData(InputFile& file) {
+    const auto box = readBoxHeader(file, 0, file.size());
+    return (box && box->type == "mdat") || startsWithSamples(file);
+}
+
+std::optional<MovieBox> findMovieBox(InputFile& file) {
+    for (const BoxHeader& box : topLevelBoxes(file)) {
+        if (isUsableMovie(file, box)) return MovieBox{box, true};
+    }
+    // Searched from the end of an ISO BMFF file, where recorders write it, a block at a time.
+    if (!readFileType(file)) return std::nullopt;
+    const std::uint64_t searchStart = file.size() - std::min(file.size(), kMovieSearchDistance);
+    std::vector<std::uint8_t> block;
+    for (std::uint64_t blockEnd = file.size(); blockEnd > searchStart;) {
+        const std::uint64_t blockStart = std::max(searchStart, blockEnd - std::min<std::uint64_t>(blockEnd, kSearchBlock));
+        // The type at each position of [blockStart, blockEnd), with the size field before it.
+        const std::uint64_t readStart = blockStart < 4 ? 0 : blockStart - 4;
+        block.resize(static_cast<std::size_t>(blockEnd + 4 - readStart));
+        const std::size_t got = file.readAt(readStart, block.data(), block.size());
+        for (std::uint64_t type = blockEnd; type-- > std::max<std::uint64_t>(blockStart, 4);) {
+            const std::size_t at = static_cast<std::size_t>(type - readStart);
+            if (at + 4 > got || std::memcmp(block.data() + at, "moov", 4) != 0) continue;
+            const auto box = readBoxHeader(file, type - 4, file.size());
+            if (box && isUsableMovie(file, *box) && boxesRunToEnd(file, box->end())) return MovieBox{*box, false};
+        }
+        blockEnd = blockStart;
+    }
+    return std::nullopt;
 }
 
 }  // namespace zmtr::mp4

@@ -1,7 +1,9 @@
 #include "IndexRebuild.h"
 
 #include "Boxes.h"
+#include "IndexFit.h"
 #include "MdatScanner.h"
+#include "OwnIndexReference.h"
 #include "PictureCheck.h"
 #include "ReadDeadline.h"
 #include "RebuiltFileWriter.h"
@@ -29,17 +31,46 @@ struct MediaData {
     std::uint64_t end = 0;
 };
 
-// The media data of a file without index: the first mdat box, and when nothing readable follows
-// it (the recorder never came back to write its size), everything up to the end of the file.
-std::optional<MediaData> findMediaData(InputFile& file) {
+// The media data: the first mdat box, and when nothing readable follows it (the recorder never
+// came back to write its size, or bytes pushed into it moved its end), everything up to the end
+// of the file or to the movie box behind it. Samples carved off a card are media data throughout.
+std::optional<MediaData> findMediaData(InputFile& file, const std::optional<MovieBox>& movie = std::nullopt) {
+    if (startsWithSamples(file)) return MediaData{0, file.size()};
     const std::vector<BoxHeader> boxes = topLevelBoxes(file);
     const auto mdat = std::find_if(boxes.begin(), boxes.end(), [](const BoxHeader& box) { return box.type == "mdat"; });
     if (mdat == boxes.end()) return std::nullopt;
     MediaData data{mdat->payloadOffset(), mdat->end()};
-    if (mdat + 1 == boxes.end()) data.end = file.size();
+    if (mdat + 1 == boxes.end()) {
+        data.end = file.size();
+        if (movie && movie->box.offset >= data.start) data.end = std::min(data.end, movie->box.offset);
+    }
     if (data.end <= data.start) return std::nullopt;
     return data;
 }
+
+// What the model of the recording is, for the report and for the reasons a rebuild fails.
+struct ModelSource {
+    std::string name;              // "the reference", "its own index"
+    std::string problem;           // what was wrong with the index
+    std::string rebuiltWith;       // how it was rebuilt
+    std::string noPicture;         // when no picture reads with the model
+    std::string picturesDoNotDecode;
+};
+
+ModelSource referenceSource(const std::string& referenceName) {
+    return {"the reference", "The index (moov) is missing.", "Index rebuilt from the data with reference " + referenceName + ".",
+            "No picture of the recording could be read with the reference " + referenceName +
+                "; a healthy recording from the same camera with the same settings is needed.",
+            "The pictures do not decode with the reference " + referenceName +
+                ": it was recorded with other settings (picture size or profile); a healthy "
+                "recording from the same camera with the same settings is needed."};
+}
+
+const ModelSource kOwnIndexSource{
+    "its own index", "The index (moov) does not fit the media data.",
+    "Index rebuilt from the data with the recording's own sample descriptions.",
+    "No picture of the recording could be read with the set-up its own index describes.",
+    "The pictures do not decode with the set-up the recording's own index describes."};
 
 std::string bytesText(std::uint64_t bytes) {
     if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
@@ -103,7 +134,7 @@ std::vector<std::string> tracksLeftOut(const ReferenceRecording& recording, cons
 
 bool LacksIndex(const std::filesystem::path& input) {
     InputFile file(input);
-    return readFileType(file) && !hasUsableMovie(file, topLevelBoxes(file));
+    return (readFileType(file) || isCarvedMediaData(file)) && !findMovieBox(file);
 }
 
 std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original,
@@ -135,35 +166,19 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
     return std::nullopt;
 }
 
-RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
-                          TempOutput& output, const RepairContext& context) {
-    if (reference.empty()) {
-        throw Unrecoverable("The index of this recording is missing. A healthy recording from the same camera "
-                            "would let it be rebuilt: --reference HEALTHY.");
-    }
-    InputFile file(input);
-    const auto type = readFileType(file);
-    if (!type) throw Unrecoverable("This is not an MP4/MOV recording.");
-    const auto data = findMediaData(file);
-    if (!data) throw Unrecoverable("The recording holds no media data.");
-    const ReferenceRecording recording = readUntilStopped(reference, context);
-    const std::string referenceName = reference.filename().string();
+namespace {
 
-    MdatScanner scanner(file, recording, data->start, data->end, context,
+RepairReport rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecording& recording,
+                         const ModelSource& source, const std::string& majorBrand, TempOutput& output,
+                         const RepairContext& context) {
+    MdatScanner scanner(file, recording, data.start, data.end, context,
                         [&](double share) { context.progress(share * kScanShare); });
     const SampleIndex index = scanner.scan();
-    if (index.video.empty()) {
-        throw Unrecoverable("No picture of the recording could be read with the reference " + referenceName +
-                            "; a healthy recording from the same camera with the same settings is needed.");
-    }
+    if (index.video.empty()) throw Unrecoverable(source.noPicture);
 
-    if (!firstPicturesDecode(file, index, recording)) {
-        throw Unrecoverable("The pictures do not decode with the reference " + referenceName +
-                            ": it was recorded with other settings (picture size or profile); a healthy "
-                            "recording from the same camera with the same settings is needed.");
-    }
+    if (!firstPicturesDecode(file, index, recording)) throw Unrecoverable(source.picturesDoNotDecode);
 
-    const OutputKind kind = outputKindFor(type->majorBrand);
+    const OutputKind kind = outputKindFor(majorBrand);
     const WrittenFile written = writeRebuiltFile(file, index, recording, kind, output, context, [&](double share) {
         context.progress(kScanShare + share * (100.0 - kScanShare));
     });
@@ -171,11 +186,11 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     RepairReport report;
     report.verdict = RepairReport::Verdict::Mended;
     report.container = kind.muxer;
-    report.findings.push_back("The index (moov) is missing.");
-    report.findings.push_back("Index rebuilt from the data with reference " + referenceName + ".");
+    report.findings.push_back(source.problem);
+    report.findings.push_back(source.rebuiltWith);
     if (written.rateFromSound) {
         report.findings.push_back("The pictures are timed by the sound: " + rateText(written.pictureRate) +
-                                  " a second, where the reference has " +
+                                  " a second, where " + source.name + " has " +
                                   rateText(1.0 / (static_cast<double>(recording.video().sampleDuration) *
                                                   av_q2d(recording.video().timeBase))) + ".");
     }
@@ -195,6 +210,48 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     report.picturesSeen = index.picturesSeen;
     report.duration = written.duration;
     return report;
+}
+
+}  // namespace
+
+RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
+                          TempOutput& output, const RepairContext& context) {
+    if (reference.empty()) {
+        throw Unrecoverable("The index of this recording is missing. A healthy recording from the same camera "
+                            "would let it be rebuilt: --reference HEALTHY.");
+    }
+    InputFile file(input);
+    const auto type = readFileType(file);
+    if (!type && !isCarvedMediaData(file)) throw Unrecoverable("This is not an MP4/MOV recording.");
+    const auto data = findMediaData(file);
+    if (!data) throw Unrecoverable("The recording holds no media data.");
+    const ReferenceRecording recording = readUntilStopped(reference, context);
+    // Media data carved off a card is of the kind of the recordings beside it.
+    const std::string brand = type ? type->majorBrand : recording.majorBrand();
+    return rebuildWith(file, *data, recording, referenceSource(reference.filename().string()), brand, output, context);
+}
+
+bool OwnIndexDoesNotFit(const std::filesystem::path& input) {
+    InputFile file(input);
+    const auto movie = findMovieBox(file);
+    if (!movie) return false;
+    try {
+        const OwnIndexReference model(input, file, *movie);
+        // A movie box the walk from the start does not reach is one no reader finds.
+        return !movie->reachable || !indexFitsData(file, model, *movie);
+    } catch (const Unrecoverable&) {
+        return false;  // no picture stream this rebuild could take: the remux does what can be done
+    }
+}
+
+RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
+    InputFile file(input);
+    const auto movie = findMovieBox(file);
+    if (!movie) throw Unrecoverable("The index (moov) of this recording is missing.");
+    const auto data = findMediaData(file, movie);
+    if (!data) throw Unrecoverable("The recording holds no media data.");
+    const OwnIndexReference model(input, file, *movie);
+    return rebuildWith(file, *data, model, kOwnIndexSource, model.majorBrand(), output, context);
 }
 
 }  // namespace zmtr::mp4

@@ -9,8 +9,13 @@
 
 namespace zmtr::mp4 {
 
-// True when the file starts like an ISO BMFF file (ftyp …) but has no usable moov.
+// True when the file starts like an ISO BMFF file (ftyp …), or is media data carved off a card
+// (an mdat box, or samples straight away), but has no usable moov.
 bool LacksIndex(const std::filesystem::path& input);
+
+// True when the file has a movie box with H.264/HEVC video whose sample tables do not fit its
+// media data (zeroed or random tables, counts that disagree, data moved by bytes pushed in).
+bool OwnIndexDoesNotFit(const std::filesystem::path& input);
 
 // A healthy file of the same kind (brand and codecs) as input, if any, in the folder of
 // `original` (the file input was copied from; empty when input is the original): among the
@@ -21,6 +26,8 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
                                                    const RepairContext& context = {});
 
 // Writes the complete file into `output`; throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
+// With the file's own sample descriptions as the model, where its index does not fit its data.
+RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
                           TempOutput& output, const RepairContext& context);
 

@@ -246,11 +246,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
         }
         ReferenceSound sound;
         if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            sound.stream = describe(stream);
-            sound.kind = soundKindOf(sound.stream);
-            if (sound.kind == AudioKind::Pcm) {
-                sound.pcmFrameBytes = stream.codecpar->ch_layout.nb_channels * av_get_bits_per_sample(stream.codecpar->codec_id) / 8;
-            }
+            sound = soundFrom(describe(stream));
             if (soundKind == AudioKind::None) soundKind = sound.kind;
         }
         const bool rebuilt = sound.kind != AudioKind::None && sound.kind == soundKind &&
@@ -275,6 +271,17 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
         if (otherRunSizes_.size() == kOtherRunSizesKept) break;
         otherRunSizes_.push_back(size);
     }
+}
+
+ReferenceSound ReferenceRecording::soundFrom(ReferenceStream stream) {
+    ReferenceSound sound;
+    sound.kind = soundKindOf(stream);
+    if (sound.kind == AudioKind::Pcm) {
+        const AVCodecParameters& parameters = *stream.parameters;
+        sound.pcmFrameBytes = parameters.ch_layout.nb_channels * av_get_bits_per_sample(parameters.codec_id) / 8;
+    }
+    sound.stream = std::move(stream);
+    return sound;
 }
 
 std::unique_ptr<NalSyntax> ReferenceRecording::makeSyntax(int& nalLengthSize) const {

@@ -95,6 +95,8 @@ protected:
     // The codec set-up, time base, side data and language of `stream`; with the sample steps and
     // first times its index holds (none for a stream without samples).
     static ReferenceStream describe(AVStream& stream);
+    // `stream` as a sound track: its kind, and PCM's frame size, told from its set-up.
+    static ReferenceSound soundFrom(ReferenceStream stream);
 
     std::filesystem::path path_;
     std::string majorBrand_;

@@ -1,9 +1,168 @@
-// MP4/MOV recordings rebuilt without a healthy sibling, and the parts of the rebuild they lean on.
+// MP4/MOV recordings rebuilt without a healthy sibling of their own: the file's own index where
+// it no longer fits its data, and media data carved off a card. Each is repaired as ZMTR does (no reference, unless the case gives one) and checked
+// against the clip as it was before the damage.
+#include "Dispatch.h"
+#include "IndexRebuild.h"
+#include "MediaProbe.h"
 #include "PictureOrder.h"
+#include "TempDir.h"
+#include "TempOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+
 namespace {
+
+namespace fs = std::filesystem;
+using repairtest::ProbedPacket;
+using testsupport::TempDir;
+
+struct Case {
+    const char* fixture;
+    bool withReference;    // the healthy same-camera file beside it is given (carved data has no set-up)
+    const char* finding;   // what the report says was done
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.fixture; }
+
+// Frames of one stream, kept from the original (found again by their bytes), before or after the damage.
+struct Matched {
+    std::vector<double> video[2], audio[2];  // how much later each is shown; [0] before the damage
+};
+
+Matched matchAgainst(const std::vector<ProbedPacket>& original, const std::vector<ProbedPacket>& rebuilt,
+                     std::uint64_t damage) {
+    std::map<std::string, std::vector<const ProbedPacket*>> byBytes;
+    for (const ProbedPacket& packet : original) byBytes[packet.hash].push_back(&packet);
+    Matched matched;
+    for (const ProbedPacket& packet : rebuilt) {
+        const auto found = byBytes.find(packet.hash);
+        if (found == byBytes.end() || found->second.size() != 1) continue;  // not found, or not only once
+        const ProbedPacket& before = *found->second.front();
+        const int side = static_cast<std::uint64_t>(before.position) < damage ? 0 : 1;
+        (packet.type == 'v' ? matched.video : matched.audio)[side].push_back(packet.pts - before.pts);
+    }
+    return matched;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double spread(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return *high - *low;
+}
+
+std::size_t picturesBefore(const std::vector<ProbedPacket>& packets, std::uint64_t damage) {
+    return static_cast<std::size_t>(std::count_if(packets.begin(), packets.end(), [&](const ProbedPacket& p) {
+        return p.type == 'v' && static_cast<std::uint64_t>(p.position + p.size) <= damage;
+    }));
+}
+
+std::uint64_t damageOffset(const fs::path& original) {
+    std::ifstream in(original.string() + ".damage");
+    std::uint64_t offset = 0;
+    in >> offset;
+    return offset;
+}
+
+// The repair into `output` as the tool writes it: into a temporary file, renamed at the end.
+zmtr::RepairReport repairInto(const fs::path& input, const std::optional<fs::path>& reference, const fs::path& output) {
+    zmtr::TempOutput file(output, 0644);
+    zmtr::RepairReport report = zmtr::RepairInto(input, reference, {}, file, {});
+    file.commit({});
+    return report;
+}
+
+// The fixture with its original moved out of its folder: nothing healthy lies beside it.
+fs::path makeAlone(const std::string& name, const TempDir& dir, fs::path& original) {
+    const fs::path damaged = repairtest::makeRepairFixture(name, dir / "in");
+    if (damaged.empty()) return {};
+    fs::create_directories(dir / "kept");
+    original = dir / "kept" / (damaged.filename().string() + ".original");
+    fs::rename(damaged.string() + ".original", original);
+    fs::rename(damaged.string() + ".damage", original.string() + ".damage");
+    return damaged;
+}
+
+class OwnSetUpRebuild : public testing::TestWithParam<Case> {};
+
+TEST_P(OwnSetUpRebuild, KeepsThePicturesBeforeTheDamageInSyncWithTheirSound) {
+    const Case& c = GetParam();
+    TempDir dir;
+    fs::path original;
+    const fs::path damaged = makeAlone(c.fixture, dir, original);
+    ASSERT_FALSE(damaged.empty());
+    std::optional<fs::path> reference;
+    if (c.withReference) reference = dir / "in" / ("same-camera" + damaged.extension().string());
+    const fs::path out = dir / ("rebuilt" + damaged.extension().string());
+
+    const zmtr::RepairReport report = repairInto(damaged, reference, out);
+
+    EXPECT_EQ(report.verdict, zmtr::RepairReport::Verdict::Mended);
+    EXPECT_NE(std::find(report.findings.begin(), report.findings.end(), c.finding), report.findings.end())
+        << testing::PrintToString(report.findings);
+    EXPECT_EQ(repairtest::majorBrand(out), repairtest::majorBrand(original));
+    EXPECT_EQ(repairtest::decodingErrors(out), "");
+
+    const auto originalPackets = repairtest::probePackets(original);
+    const auto rebuiltPackets = repairtest::probePackets(out);
+    const std::uint64_t damage = damageOffset(original);
+    const std::size_t before = picturesBefore(originalPackets, damage);
+    const std::size_t kept = picturesBefore(rebuiltPackets, UINT64_MAX);
+    EXPECT_GE(kept * 100, before * 95) << kept << " of " << before;
+    EXPECT_EQ(repairtest::decodedPictures(out), static_cast<std::int64_t>(kept));
+    ASSERT_EQ(report.streams.size(), 2u) << "pictures and sound";
+
+    // Sound and pictures stay together, before the damage and after it, within one picture.
+    const double picture = 1.0 / 25;
+    const Matched matched = matchAgainst(originalPackets, rebuiltPackets, damage);
+    ASSERT_GE(matched.video[0].size() * 100, before * 95) << "pictures not found again in the original";
+    double syncError = 0.0;
+    for (int side = 0; side < 2; ++side) {
+        if (matched.video[side].empty() || matched.audio[side].empty()) continue;
+        EXPECT_LE(spread(matched.video[side]), 0.001) << "pictures moved apart, side " << side;
+        EXPECT_LE(spread(matched.audio[side]), 0.001) << "sound moved apart, side " << side;
+        syncError = std::max(syncError, std::abs(median(matched.video[side]) - median(matched.audio[side])));
+    }
+    EXPECT_FALSE(matched.audio[0].empty()) << "no sound kept";
+    EXPECT_LE(syncError, picture);
+    std::cout << c.fixture << ": " << kept << " pictures kept of " << before << " before the damage; sync error "
+              << syncError * 1000 << " ms\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, OwnSetUpRebuild, testing::Values(
+    Case{"mp4-own-index-stco-zeroed", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-own-index-stsz-random", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-hevc-own-index-stsz-random", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mov-pcm-own-index-stco-zeroed", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-own-index-junk", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-own-index-junk-front", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-carved", true, "Index rebuilt from the data with reference same-camera.mp4."},
+    Case{"mp4-carved-bare", true, "Index rebuilt from the data with reference same-camera.mp4."}),
+    [](const testing::TestParamInfo<Case>& param) {
+        std::string name = param.param.fixture;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// An index that still describes its data, damaged or cut as that may be, is the remux's to mend.
+TEST(OwnIndexFit, AnIndexThatStillDescribesItsDataIsLeftToTheRemux) {
+    for (const char* name : {"healthy-mp4", "mp4-cut", "mp4-zeroed", "mov-garbage", "mp4-hevc-cut", "mp4-subtitles-cut",
+                             "3gp-cut"}) {
+        TempDir dir;
+        const fs::path file = repairtest::makeRepairFixture(name, dir.path());
+        ASSERT_FALSE(file.empty()) << name;
+        EXPECT_FALSE(zmtr::mp4::OwnIndexDoesNotFit(file)) << name;
+    }
+}
 
 // A sequence cut off after its key picture and the next one in decoding order (shown three
 // pictures later, its B-pictures lost) keeps their places: the step of the counts is the

@@ -1,0 +1,31 @@
+#pragma once
+// A damaged file's own index as the model of its recording, in place of a healthy sibling: the
+// codec set-up of its sample descriptions (stsd: avcC/hvcC, esds, the sound's layout) and, of its
+// tables, the times they give (time scale, sample steps, the first edit, composition offsets).
+// Where its samples lie is what the scan of the media data finds out again.
+#include "Boxes.h"
+#include "ReferenceRecording.h"
+#include "SampleTables.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace zmtr::mp4 {
+
+class OwnIndexReference final : public ReferenceRecording {
+public:
+    // `movie` is the file's movie box. Throws Unrecoverable when its descriptions hold no H.264 or
+    // HEVC video whose set-up reads.
+    OwnIndexReference(const std::filesystem::path& path, InputFile& file, const MovieBox& movie);
+
+    const TrackTables& videoTables() const { return tables_[videoTrack_]; }
+    // The tables of the sound track, if the model has sound.
+    const TrackTables* audioTables() const { return audioTrack_ ? &tables_[*audioTrack_] : nullptr; }
+
+private:
+    std::vector<TrackTables> tables_;
+    std::size_t videoTrack_ = 0;
+    std::optional<std::size_t> audioTrack_;
+};
+
+}  // namespace zmtr::mp4

@@ -1,0 +1,199 @@
+#include "SampleTables.h"
+
+#include <algorithm>
+#include <map>
+
+namespace zmtr::mp4 {
+namespace {
+
+// A table is read whole; one larger than this is taken for damage.
+constexpr std::uint64_t kLargestTable = 256ull << 20;
+
+std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
+           bytes[at + 3];
+}
+
+std::uint64_t read64(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return (std::uint64_t{read32(bytes, at)} << 32) | read32(bytes, at + 4);
+}
+
+// The payload of a box (after its header), empty when it is too large to be a table.
+std::vector<std::uint8_t> payloadOf(InputFile& file, const BoxHeader& box) {
+    const std::uint64_t size = box.size - box.headerSize;
+    if (size > kLargestTable) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    bytes.resize(file.readAt(box.payloadOffset(), bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// Entries of `entrySize` bytes after a full box header and a 32-bit count at `countAt`: as many
+// as the count says and the box holds.
+std::size_t entryCount(const std::vector<std::uint8_t>& bytes, std::size_t countAt, std::size_t entrySize) {
+    if (bytes.size() < countAt + 4) return 0;
+    return std::min<std::size_t>(read32(bytes, countAt), (bytes.size() - countAt - 4) / entrySize);
+}
+
+void readTimes(InputFile& file, const BoxHeader& table, TrackTables& tables) {
+    const auto bytes = payloadOf(file, table);
+    tables.countFields.push_back(table.payloadOffset() + 4);
+    const std::size_t count = entryCount(bytes, 4, 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 8 + 8 * i;
+        if (table.type == "stts") {
+            tables.timeToSample.emplace_back(read32(bytes, at), read32(bytes, at + 4));
+        } else {
+            tables.compositionOffsets.emplace_back(read32(bytes, at), static_cast<std::int32_t>(read32(bytes, at + 4)));
+        }
+    }
+}
+
+void readSyncSamples(InputFile& file, const BoxHeader& table, TrackTables& tables) {
+    const auto bytes = payloadOf(file, table);
+    tables.countFields.push_back(table.payloadOffset() + 4);
+    const std::size_t count = entryCount(bytes, 4, 4);
+    tables.syncSamples.emplace();
+    for (std::size_t i = 0; i < count; ++i) tables.syncSamples->push_back(read32(bytes, 8 + 4 * i));
+}
+
+void readSizes(InputFile& file, const BoxHeader& table, TrackTables& tables) {
+    const auto bytes = payloadOf(file, table);
+    tables.countFields.push_back(table.payloadOffset() + 4);
+    tables.countFields.push_back(table.payloadOffset() + 8);
+    if (bytes.size() < 12) return;
+    tables.constantSize = read32(bytes, 4);
+    tables.sizeCount = read32(bytes, 8);
+    if (tables.constantSize != 0) return;
+    const std::size_t count = entryCount(bytes, 8, 4);
+    tables.sizes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) tables.sizes.push_back(read32(bytes, 12 + 4 * i));
+    tables.sizeCount = static_cast<std::uint32_t>(count);
+}
+
+void readChunks(InputFile& file, const BoxHeader& table, TrackTables& tables) {
+    const auto bytes = payloadOf(file, table);
+    tables.countFields.push_back(table.payloadOffset() + 4);
+    if (table.type == "stsc") {
+        const std::size_t count = entryCount(bytes, 4, 12);
+        for (std::size_t i = 0; i < count; ++i) {
+            tables.sampleToChunk.push_back({read32(bytes, 8 + 12 * i), read32(bytes, 12 + 12 * i)});
+        }
+        return;
+    }
+    const bool wide = table.type == "co64";
+    const std::size_t count = entryCount(bytes, 4, wide ? 8 : 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        tables.chunkOffsets.push_back(wide ? read64(bytes, 8 + 8 * i) : read32(bytes, 8 + 4 * i));
+    }
+}
+
+void readMediaHeader(InputFile& file, const BoxHeader& box, TrackTables& tables) {
+    const auto bytes = payloadOf(file, box);
+    if (bytes.empty()) return;
+    const std::size_t at = bytes[0] == 1 ? 20 : 12;
+    if (bytes.size() >= at + 4) tables.timescale = read32(bytes, at);
+}
+
+void readHandler(InputFile& file, const BoxHeader& box, TrackTables& tables) {
+    const auto bytes = payloadOf(file, box);
+    if (bytes.size() >= 12) tables.handler.assign(reinterpret_cast<const char*>(bytes.data() + 8), 4);
+}
+
+// The media time the first edit that shows something starts at.
+void readEdits(InputFile& file, const BoxHeader& edits, TrackTables& tables) {
+    const auto list = childBox(file, edits, "elst");
+    if (!list) return;
+    const auto bytes = payloadOf(file, *list);
+    if (bytes.empty()) return;
+    const bool wide = bytes[0] == 1;
+    const std::size_t entry = wide ? 20 : 12;
+    const std::size_t count = entryCount(bytes, 4, entry);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 8 + entry * i + (wide ? 8 : 4);
+        const std::int64_t mediaTime =
+            wide ? static_cast<std::int64_t>(read64(bytes, at)) : static_cast<std::int32_t>(read32(bytes, at));
+        if (mediaTime >= 0) {
+            tables.editMediaTime = mediaTime;
+            return;
+        }
+    }
+}
+
+TrackTables readTrack(InputFile& file, const BoxHeader& track) {
+    TrackTables tables;
+    tables.track = track;
+    if (const auto edits = childBox(file, track, "edts")) readEdits(file, *edits, tables);
+    const auto media = childBox(file, track, "mdia");
+    if (!media) return tables;
+    for (const BoxHeader& box : childBoxes(file, *media)) {
+        if (box.type == "mdhd") readMediaHeader(file, box, tables);
+        if (box.type == "hdlr") readHandler(file, box, tables);
+    }
+    const auto information = childBox(file, *media, "minf");
+    const auto sampleTable = information ? childBox(file, *information, "stbl") : std::nullopt;
+    if (!sampleTable) return tables;
+    for (const BoxHeader& table : childBoxes(file, *sampleTable)) {
+        if (table.type == "stts" || table.type == "ctts") readTimes(file, table, tables);
+        if (table.type == "stss") readSyncSamples(file, table, tables);
+        if (table.type == "stsz") readSizes(file, table, tables);
+        if (table.type == "stsc" || table.type == "stco" || table.type == "co64") readChunks(file, table, tables);
+    }
+    return tables;
+}
+
+}  // namespace
+
+std::uint64_t TrackTables::timedSamples() const {
+    std::uint64_t count = 0;
+    for (const auto& [samples, duration] : timeToSample) count += samples;
+    return count;
+}
+
+std::uint32_t TrackTables::commonestDuration() const {
+    std::map<std::uint32_t, std::uint64_t> seen;
+    for (const auto& [samples, duration] : timeToSample) {
+        if (duration > 0) seen[duration] += samples;
+    }
+    const auto best = std::max_element(seen.begin(), seen.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return best == seen.end() ? 0 : best->first;
+}
+
+std::vector<SamplePlace> TrackTables::places() const {
+    std::vector<SamplePlace> placed;
+    if (sampleToChunk.empty() || sampleToChunk.front().firstChunk != 1) return placed;
+    const bool byChunk = constantSize != 0;
+    if (!byChunk) placed.reserve(sizeCount);
+    std::uint64_t sample = 0;
+    for (std::size_t run = 0; run < sampleToChunk.size() && sample < sizeCount; ++run) {
+        const std::uint64_t first = sampleToChunk[run].firstChunk;
+        const std::uint64_t last =
+            run + 1 < sampleToChunk.size() ? std::uint64_t{sampleToChunk[run + 1].firstChunk} : chunkOffsets.size() + 1;
+        if (last <= first || last > chunkOffsets.size() + 1) return {};
+        for (std::uint64_t chunk = first; chunk < last && sample < sizeCount; ++chunk) {
+            std::uint64_t offset = chunkOffsets[static_cast<std::size_t>(chunk - 1)];
+            const std::uint64_t inChunk = std::min<std::uint64_t>(sampleToChunk[run].samplesPerChunk, sizeCount - sample);
+            if (byChunk) {
+                placed.push_back({offset, static_cast<std::uint32_t>(std::min<std::uint64_t>(inChunk * constantSize, UINT32_MAX))});
+                sample += inChunk;
+                continue;
+            }
+            for (std::uint64_t i = 0; i < inChunk; ++i, ++sample) {
+                placed.push_back({offset, sizes[static_cast<std::size_t>(sample)]});
+                offset += sizes[static_cast<std::size_t>(sample)];
+            }
+        }
+    }
+    if (sample != sizeCount) return {};
+    return placed;
+}
+
+std::vector<TrackTables> readTrackTables(InputFile& file, const BoxHeader& movie) {
+    std::vector<TrackTables> tracks;
+    for (const BoxHeader& box : childBoxes(file, movie)) {
+        if (box.type == "trak") tracks.push_back(readTrack(file, box));
+    }
+    return tracks;
+}
+
+}  // namespace zmtr::mp4
