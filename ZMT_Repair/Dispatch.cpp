@@ -14,16 +14,18 @@ RepairContext shareOf(const RepairContext& whole, double from, double to) {
     return part;
 }
 
-// An MP4/MOV without index needs a healthy recording of the same device to be rebuilt: the
-// one given, else one found beside the original. The wizard recognises the reason by "No index:".
+// An MP4/MOV without index is rebuilt with a model of the recording: the healthy recording of
+// the same device given, else one found beside the original, else the parameter sets its
+// pictures carry. Only when there is none does the reason say a reference would help; the
+// wizard recognises it by "No index:".
 RepairReport rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
                           const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original, output.output(), context);
-    if (!healthy)
-        throw Unrecoverable(
-            "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
-            "recording from the same camera, given with --reference, would let the index be rebuilt.");
-    return mp4::RebuildIndex(input, *healthy, output, context);
+    if (healthy) return mp4::RebuildIndex(input, *healthy, output, context);
+    if (auto rebuilt = mp4::RebuildFromInbandSetUp(input, output, context)) return std::move(*rebuilt);
+    throw Unrecoverable(
+        "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
+        "recording from the same camera, given with --reference, would let the index be rebuilt.");
 }
 
 bool somethingPlayable(const RemuxResult& remux) { return remux.packetsKept > 0; }

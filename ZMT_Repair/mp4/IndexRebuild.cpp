@@ -1,6 +1,7 @@
 #include "IndexRebuild.h"
 
 #include "Boxes.h"
+#include "InbandReference.h"
 #include "IndexFit.h"
 #include "MdatScanner.h"
 #include "OwnIndexReference.h"
@@ -48,6 +49,17 @@ std::optional<MediaData> findMediaData(InputFile& file, const std::optional<Movi
     return data;
 }
 
+// The major brand of the file, or for media data carved off a card the one its name suggests.
+std::string brandOf(InputFile& file, const std::filesystem::path& input) {
+    if (const auto type = readFileType(file)) return type->majorBrand;
+    const std::string extension = input.extension().string();
+    if (extension == ".mov" || extension == ".MOV" || extension == ".qt") return "qt  ";
+    if (extension == ".3gp" || extension == ".3GP") return "3gp4";
+    if (extension == ".3g2") return "3g2a";
+    if (extension == ".m4v" || extension == ".M4V") return "M4V ";
+    return "isom";
+}
+
 // What the model of the recording is, for the report and for the reasons a rebuild fails.
 struct ModelSource {
     std::string name;              // "the reference", "its own index"
@@ -65,6 +77,12 @@ ModelSource referenceSource(const std::string& referenceName) {
                 ": it was recorded with other settings (picture size or profile); a healthy "
                 "recording from the same camera with the same settings is needed."};
 }
+
+const ModelSource kInbandSource{
+    "its parameter sets", "The index (moov) is missing.",
+    "Index rebuilt from the data with the parameter sets the pictures carry.",
+    "No picture of the recording could be read with the parameter sets it carries.",
+    "The pictures do not decode with the parameter sets the recording carries."};
 
 const ModelSource kOwnIndexSource{
     "its own index", "The index (moov) does not fit the media data.",
@@ -229,6 +247,17 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     // Media data carved off a card is of the kind of the recordings beside it.
     const std::string brand = type ? type->majorBrand : recording.majorBrand();
     return rebuildWith(file, *data, recording, referenceSource(reference.filename().string()), brand, output, context);
+}
+
+std::optional<RepairReport> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,
+                                                   const RepairContext& context) {
+    InputFile file(input);
+    const auto data = findMediaData(file);
+    if (!data) return std::nullopt;
+    const std::unique_ptr<InbandReference> model =
+        InbandReference::fromData(input, file, data->start, data->end, brandOf(file, input));
+    if (!model) return std::nullopt;
+    return rebuildWith(file, *data, *model, kInbandSource, model->majorBrand(), output, context);
 }
 
 bool OwnIndexDoesNotFit(const std::filesystem::path& input) {

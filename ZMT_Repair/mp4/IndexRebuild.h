@@ -28,6 +28,10 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
 // Writes the complete file into `output`; throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
 // With the file's own sample descriptions as the model, where its index does not fit its data.
 RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
+// With the parameter sets the pictures carry in their data as the model: none when they carry
+// none, or when the sound between them is of a kind only a reference could describe.
+std::optional<RepairReport> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,
+                                                   const RepairContext& context);
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
                           TempOutput& output, const RepairContext& context);
 

@@ -1,5 +1,6 @@
-// MP4/MOV recordings rebuilt without a healthy sibling of their own: the file's own index where
-// it no longer fits its data, and media data carved off a card. Each is repaired as ZMTR does (no reference, unless the case gives one) and checked
+// MP4/MOV recordings rebuilt without a healthy sibling: the file's own index where it no longer
+// fits its data, media data carved off a card, and pictures that carry their parameter sets in
+// band. Each is repaired as ZMTR does (no reference, unless the case gives one) and checked
 // against the clip as it was before the damage.
 #include "Dispatch.h"
 #include "IndexRebuild.h"
@@ -146,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Recordings, OwnSetUpRebuild, testing::Values(
     Case{"mp4-own-index-junk", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-own-index-junk-front", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-carved", true, "Index rebuilt from the data with reference same-camera.mp4."},
-    Case{"mp4-carved-bare", true, "Index rebuilt from the data with reference same-camera.mp4."}),
+    Case{"mp4-carved-bare", true, "Index rebuilt from the data with reference same-camera.mp4."},
+    Case{"mp4-inband-no-index", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
+    Case{"mp4-inband-no-index-cut", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
+    Case{"mp4-hevc-inband-no-index", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
+    Case{"mp4-inband-carved", false, "Index rebuilt from the data with the parameter sets the pictures carry."}),
     [](const testing::TestParamInfo<Case>& param) {
         std::string name = param.param.fixture;
         std::replace(name.begin(), name.end(), '-', '_');
@@ -161,6 +166,25 @@ TEST(OwnIndexFit, AnIndexThatStillDescribesItsDataIsLeftToTheRemux) {
         const fs::path file = repairtest::makeRepairFixture(name, dir.path());
         ASSERT_FALSE(file.empty()) << name;
         EXPECT_FALSE(zmtr::mp4::OwnIndexDoesNotFit(file)) << name;
+    }
+}
+
+// The reason that asks for a healthy recording is given only where one would help: pictures
+// without parameter sets in the data, or sound whose layout the data does not show.
+TEST(OwnSetUpRebuild, AsksForAReferenceOnlyWhereTheDataLacksTheSetUp) {
+    for (const char* name : {"mp4-no-index-cut", "mov-pcm-inband-no-index", "mp4-carved"}) {
+        TempDir dir;
+        fs::path original;
+        const fs::path damaged = makeAlone(name, dir, original);
+        ASSERT_FALSE(damaged.empty()) << name;
+        fs::remove(dir / "in" / ("same-camera" + damaged.extension().string()));
+        try {
+            repairInto(damaged, std::nullopt, dir / "out");
+            ADD_FAILURE() << name << " rebuilt without a reference";
+        } catch (const zmtr::Unrecoverable& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("No index:", 0), 0u) << name << ": " << error.what();
+        }
+        EXPECT_FALSE(fs::exists(dir / "out")) << name;
     }
 }
 
