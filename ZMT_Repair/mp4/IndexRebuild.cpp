@@ -160,14 +160,15 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
     InputFile file(input);
     const auto type = readFileType(file);
     const auto data = findMediaData(file);
-    if (!type || !data) return std::nullopt;
+    // Media data carved off a card has lost its brand: a sibling of any brand may be its kind.
+    if ((!type && !isCarvedMediaData(file)) || !data) return std::nullopt;
     const std::filesystem::path& beside = original.empty() ? input : original;
     for (const auto& candidate : ReferenceCandidates(beside, {input, original, output}, kMostCandidates)) {
         context.throwIfStopped();
         try {
             InputFile candidateFile(candidate);
             const auto candidateType = readFileType(candidateFile);
-            if (!candidateType || candidateType->majorBrand != type->majorBrand ||
+            if (!candidateType || (type && candidateType->majorBrand != type->majorBrand) ||
                 !hasUsableMovie(candidateFile, topLevelBoxes(candidateFile))) {
                 continue;
             }

@@ -25,7 +25,7 @@ using testsupport::TempDir;
 
 struct Case {
     const char* fixture;
-    bool withReference;    // the healthy same-camera file beside it is given (carved data has no set-up)
+    bool withReference;    // the healthy same-camera file beside it is given, not only found there
     const char* finding;   // what the report says was done
 };
 
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, OwnSetUpRebuild, testing::Values(
     Case{"mov-pcm-own-index-stco-zeroed", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-own-index-junk", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-own-index-junk-front", false, "Index rebuilt from the data with the recording's own sample descriptions."},
-    Case{"mp4-carved", true, "Index rebuilt from the data with reference same-camera.mp4."},
+    Case{"mp4-carved", false, "Index rebuilt from the data with reference same-camera.mp4."},
     Case{"mp4-carved-bare", true, "Index rebuilt from the data with reference same-camera.mp4."},
     Case{"mp4-inband-no-index", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
     Case{"mp4-inband-no-index-cut", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
