@@ -102,6 +102,18 @@ std::string rateText(double rate) {
     return text;
 }
 
+// "25", "30, then 15, then 24", or for a rate that keeps changing "from 14.9 to 30 (12 changes)".
+std::string ratesText(const std::vector<double>& rates) {
+    constexpr std::size_t kRatesListed = 4;
+    if (rates.size() > kRatesListed) {
+        const auto [low, high] = std::minmax_element(rates.begin(), rates.end());
+        return "from " + rateText(*low) + " to " + rateText(*high) + " (" + std::to_string(rates.size() - 1) + " changes)";
+    }
+    std::string text;
+    for (const double rate : rates) text += (text.empty() ? "" : ", then ") + rateText(rate);
+    return text;
+}
+
 // True when `reference` reads the start of `input`'s media data as pictures (and sound) without damage.
 bool readsStartOf(InputFile& input, const MediaData& data, const ReferenceRecording& reference,
                   const RepairContext& context) {
@@ -208,7 +220,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
     report.findings.push_back(source.problem);
     report.findings.push_back(source.rebuiltWith);
     if (written.rateFromSound) {
-        report.findings.push_back("The pictures are timed by the sound: " + rateText(written.pictureRate) +
+        report.findings.push_back("The pictures are timed by the sound: " + ratesText(written.pictureRates) +
                                   " a second, where " + source.name + " has " +
                                   rateText(1.0 / (static_cast<double>(recording.video().sampleDuration) *
                                                   av_q2d(recording.video().timeBase))) + ".");

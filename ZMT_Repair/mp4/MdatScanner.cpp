@@ -139,6 +139,7 @@ void MdatScanner::keepTimeOfDamage(std::uint64_t from, std::uint64_t to) {
     const double framesPerByte = static_cast<double>(nextSlot_) / static_cast<double>(from - dataStart_);
     const auto frames = static_cast<std::int64_t>(static_cast<double>(to - from) * framesPerByte + 0.5);
     nextSlot_ += frames;
+    index_.resumptions.push_back({to, nextSlot_});
     std::fill(soundResumesAt_.begin(), soundResumesAt_.end(), nextSlot_);
     interleave_.level();
 }

@@ -37,29 +37,28 @@ AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, c
     return *stream;
 }
 
-// Places of the pictures on the time line, in frame durations: decoding places as the scan gave
-// them, presentation places from the picture order, decoding early enough (by `delay`) that no
-// picture is shown before it is decoded.
-struct PictureTimes {
+// Places of the pictures on the time line: in decoding order as the scan gave them, in
+// presentation order from the picture order, and how many places decoding must run ahead.
+struct PicturePlaces {
     std::vector<std::int64_t> decoding;
     std::vector<std::int64_t> presentation;
     std::int64_t delay = 0;
 };
 
-PictureTimes pictureTimes(const std::vector<VideoSample>& video) {
+PicturePlaces picturePlaces(const std::vector<VideoSample>& video) {
     std::vector<PictureOrder> orders;
-    PictureTimes times;
+    PicturePlaces places;
     orders.reserve(video.size());
-    times.decoding.reserve(video.size());
+    places.decoding.reserve(video.size());
     for (const VideoSample& sample : video) {
         orders.push_back(sample.order);
-        times.decoding.push_back(sample.slot);
+        places.decoding.push_back(sample.slot);
     }
-    times.presentation = presentationSlots(orders, times.decoding);
+    places.presentation = presentationSlots(orders, places.decoding);
     for (std::size_t i = 0; i < video.size(); ++i) {
-        times.delay = std::max(times.delay, times.decoding[i] - times.presentation[i]);
+        places.delay = std::max(places.delay, places.decoding[i] - places.presentation[i]);
     }
-    return times;
+    return places;
 }
 
 // The reference's tracks in order; for a model that lists none, the pictures and then the sound.
@@ -120,8 +119,8 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         throwWriteError(output, *format, header);
     }
 
-    const PictureTimes times = pictureTimes(index.video);
-    const std::int64_t frameDuration = pictureDuration(index, reference);
+    const PicturePlaces places = picturePlaces(index.video);
+    const PictureClock clock = timePictures(index, reference, places.delay);
     const std::int64_t videoStart = videoReference.startTime;
     std::vector<std::int64_t> soundPositions;  // per sound track, in its time base
     for (const ReferenceSound& sound : reference.sounds()) soundPositions.push_back(sound.stream.firstTimestamp);
@@ -166,10 +165,10 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
                                (nextVideo < index.video.size() && index.video[nextVideo].offset < index.audio[nextAudio].offset);
         if (takeVideo) {
             const VideoSample& sample = index.video[nextVideo];
-            const std::int64_t decoding = times.decoding[nextVideo] - times.delay;
-            writeSample(sample.offset, sample.size, *video, videoReference.timeBase,
-                        videoStart + times.presentation[nextVideo] * frameDuration, videoStart + decoding * frameDuration,
-                        frameDuration, sample.key);
+            const std::int64_t shown = places.presentation[nextVideo];
+            writeSample(sample.offset, sample.size, *video, videoReference.timeBase, videoStart + clock.at(shown),
+                        videoStart + clock.decodedAt(places.decoding[nextVideo]),
+                        clock.at(shown + 1) - clock.at(shown), sample.key);
             ++nextVideo;
         } else {
             const AudioSample& sample = index.audio[nextAudio++];
@@ -179,7 +178,7 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             const ReferenceStream& soundReference = sound.stream;
             std::int64_t& soundPosition = soundPositions[sample.track];
             if (sample.resumesAtSlot >= 0) {
-                const std::int64_t resume = av_rescale_q(videoStart + (sample.resumesAtSlot - times.delay) * frameDuration,
+                const std::int64_t resume = av_rescale_q(videoStart + clock.soundResumesAt(sample.resumesAtSlot),
                                                          videoReference.timeBase, soundReference.timeBase);
                 soundPosition = std::max(soundPosition, resume);
             }
@@ -202,8 +201,8 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     WrittenFile written;
     double videoEnd = 0.0;
     if (!index.video.empty()) {
-        const std::int64_t last = *std::max_element(times.presentation.begin(), times.presentation.end());
-        videoEnd = static_cast<double>((last + 1) * frameDuration) * av_q2d(videoReference.timeBase);
+        const std::int64_t last = *std::max_element(places.presentation.begin(), places.presentation.end());
+        videoEnd = static_cast<double>(clock.at(last + 1)) * av_q2d(videoReference.timeBase);
     }
     double soundEnd = 0.0;
     for (const ReferenceTrack& track : order) {
@@ -216,8 +215,9 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         }
     }
     written.duration = std::max(videoEnd, soundEnd);
-    written.pictureRate = 1.0 / (static_cast<double>(frameDuration) * av_q2d(videoReference.timeBase));
-    written.rateFromSound = frameDuration != videoReference.sampleDuration;
+    written.pictureRates = clock.rates(videoReference.timeBase);
+    written.rateFromSound = written.pictureRates.size() != 1 ||
+                            clock.at(1) != videoReference.sampleDuration;
     return written;
 }
 

@@ -26,8 +26,8 @@ OutputKind outputKindFor(const std::string& majorBrand);
 struct WrittenFile {
     std::vector<StreamSummary> streams;
     double duration = 0.0;       // seconds
-    double pictureRate = 0.0;    // pictures a second
-    bool rateFromSound = false;  // the sound, not the reference, told the rate
+    std::vector<double> pictureRates;  // pictures a second, of each stretch in turn
+    bool rateFromSound = false;        // the sound, not the reference, told the rate
 };
 
 // Writes `output`; throws RepairIoError when it cannot be written, RepairStopped on a stop.

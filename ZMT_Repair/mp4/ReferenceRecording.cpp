@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace zmtr::mp4 {
@@ -92,10 +93,14 @@ std::pair<std::uint64_t, double> soundUnits(const ReferenceSound& sound, const I
     return {static_cast<std::uint64_t>(sample.size), frames / sound.stream.parameters->sample_rate};
 }
 
+struct Interleaving {
+    double named = 1.0;  // share of the sound samples whose track SoundInterleave names rightly
+    SoundLead lead;
+};
+
 // Sample sizes, the longest run and the usual run of each measured stream's samples, from the
-// index the demuxer read. Other streams' run sizes are gathered in `otherRuns`. Returns the share
-// of the sound samples whose track SoundInterleave names rightly.
-double measureInterleaving(AVFormatContext& format, const std::map<int, Measured>& measured,
+// index the demuxer read. Other streams' run sizes are gathered in `otherRuns`.
+Interleaving measureInterleaving(AVFormatContext& format, const std::map<int, Measured>& measured,
                            std::set<std::uint64_t>& otherRuns) {
     std::vector<IndexedSample> samples;
     for (unsigned int index = 0; index < format.nb_streams; ++index) {
@@ -121,7 +126,6 @@ double measureInterleaving(AVFormatContext& format, const std::map<int, Measured
         clocks[stream.soundPlace].start = static_cast<double>(stream.stream->firstTimestamp) * av_q2d(stream.stream->timeBase);
     }
     std::map<int, std::map<std::uint64_t, int>> runUnits;
-    std::vector<std::pair<const Measured*, std::uint64_t>> soundRuns;  // in file order, to replay
     std::uint64_t run = 0, units = 0;
     std::map<int, double> lastRunStart;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -152,22 +156,40 @@ double measureInterleaving(AVFormatContext& format, const std::map<int, Measured
         stream.sound->runLength = commonest<std::uint64_t>(runUnits[index], 1);
         clocks[stream.soundPlace].runLength = stream.sound->runLength;
     }
-    // Replays the sound in file order: which track the interleaving names for each sample.
+    // Replays the sound in file order: which track the interleaving names for each sample, and
+    // how far the first track's sound before each run of pictures reaches past its first picture.
     SoundInterleave interleave(clocks);
+    Interleaving found;
     std::size_t soundSamples = 0, named = 0;
+    std::optional<double> firstSoundEnd;
+    bool afterSound = false;
     for (const IndexedSample& sample : samples) {
         const auto described = measured.find(sample.stream);
-        if (described == measured.end() || !described->second.sound) {
+        if (described == measured.end()) {
             interleave.interrupted();
             continue;
         }
         const Measured& stream = described->second;
+        if (!stream.sound) {
+            interleave.interrupted();
+            if (afterSound && firstSoundEnd) {
+                const double lead = *firstSoundEnd - sample.seconds;
+                found.lead.least = found.lead.known ? std::min(found.lead.least, lead) : lead;
+                found.lead.most = found.lead.known ? std::max(found.lead.most, lead) : lead;
+                found.lead.known = true;
+            }
+            afterSound = false;
+            continue;
+        }
         const auto [sampleUnits, seconds] = soundUnits(*stream.sound, sample);
         ++soundSamples;
         if (interleave.next() == stream.soundPlace) ++named;
         interleave.took(stream.soundPlace, sampleUnits, seconds);
+        if (stream.soundPlace == 0) firstSoundEnd = sample.seconds + seconds;
+        afterSound = true;
     }
-    return soundSamples == 0 ? 1.0 : static_cast<double>(named) / static_cast<double>(soundSamples);
+    if (soundSamples > 0) found.named = static_cast<double>(named) / static_cast<double>(soundSamples);
+    return found;
 }
 
 bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
@@ -264,8 +286,9 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
         measured[soundIndexes[place]] = {&sounds_[place].stream, &sounds_[place], place};
     }
     std::set<std::uint64_t> otherRuns;
-    const double named = measureInterleaving(*format, measured, otherRuns);
-    soundTracksToldApart_ = sounds_.size() < 2 || named >= kSoundTracksNamed;
+    const Interleaving interleaving = measureInterleaving(*format, measured, otherRuns);
+    soundTracksToldApart_ = sounds_.size() < 2 || interleaving.named >= kSoundTracksNamed;
+    soundLead_ = interleaving.lead;
     if (!otherRuns.empty()) largestOtherRun_ = *otherRuns.rbegin();
     for (const std::uint64_t size : otherRuns) {
         if (otherRunSizes_.size() == kOtherRunSizesKept) break;

@@ -52,6 +52,14 @@ struct ReferenceTrack {
     std::string description;      // Other: what it is, for the finding that it is left out
 };
 
+// How far the first sound track's sound, written before a run of pictures, reaches past the
+// decoding time of the run's first picture, in seconds: the least and the most seen.
+struct SoundLead {
+    double least = 0.0;
+    double most = 0.0;
+    bool known = false;  // false: no run of pictures follows sound
+};
+
 // The scanner and the writer take any of these: the healthy recording itself, or a model made
 // another way (the damaged file's own sample descriptions, parameter sets in its data), which
 // derives from this class and fills in the same parts.
@@ -81,6 +89,8 @@ public:
     // their frames could not be told apart.
     bool soundTracksToldApart() const { return soundTracksToldApart_; }
     const std::vector<ReferenceTrack>& tracks() const { return tracks_; }
+    // What the interleaving tells of the time of the pictures around the sound.
+    const SoundLead& soundLead() const { return soundLead_; }
     // Streams that are not rebuilt (subtitles, metadata, further sound): the sizes their runs of
     // samples had (a few of them), and the longest. Their data is stepped over, not taken for damage.
     const std::vector<std::uint64_t>& otherRunSizes() const { return otherRunSizes_; }
@@ -107,6 +117,7 @@ protected:
     ReferenceStream noSound_;
     bool soundTracksToldApart_ = true;
     std::vector<ReferenceTrack> tracks_;
+    SoundLead soundLead_;
     std::vector<std::uint64_t> otherRunSizes_;
     std::uint64_t largestOtherRun_ = 0;
 };

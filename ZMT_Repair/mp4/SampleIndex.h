@@ -27,6 +27,12 @@ struct AudioSample {
     std::uint32_t track = 0;  // its place in the reference's sounds()
 };
 
+// Where the scan went on after damage, and the place on the time line it went on from.
+struct Resumption {
+    std::uint64_t offset = 0;
+    std::int64_t slot = 0;
+};
+
 struct SampleIndex {
     std::vector<VideoSample> video;
     std::vector<AudioSample> audio;
@@ -35,6 +41,7 @@ struct SampleIndex {
     bool endsInsideSample = false;      // the data was cut inside a picture
     bool stoppedAtDamage = false;       // damage with nothing to resume on after it
     std::uint64_t firstDamage = UINT64_MAX;  // offset where damage was first met
+    std::vector<Resumption> resumptions;     // after damage whose time was kept, in file order
 };
 
 }  // namespace zmtr::mp4

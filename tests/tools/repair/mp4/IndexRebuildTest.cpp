@@ -199,7 +199,12 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-two-sounds-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mp4-two-sounds-no-index-cut", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mp4-two-sounds-other-setups-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
-    Case{"mov-two-pcm-sounds-no-index", "mov", "mov", kExact, "video,audio,audio"}),
+    Case{"mov-two-pcm-sounds-no-index", "mov", "mov", kExact, "video,audio,audio"},
+    Case{"mp4-changing-rate-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-changing-rate-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mov-changing-rate-pcm-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mp4-changing-rate-steady-reference-no-index", "mp4", "mp4", kExact, "video,audio"},
+    Case{"mp4-changing-rate-zeroed-no-index", "mp4", "mp4", kAcrossDamage, "video,audio", 65536}),
     caseName);
 
 // The other codecs of cameras and recorders: pictures found by their own frame syntax, sound by
