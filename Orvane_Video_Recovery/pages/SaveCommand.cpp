@@ -24,12 +24,21 @@ const QString kSavedText = QStringLiteral("File Saved Successfully.");
 const QString kNotSavedText = QStringLiteral("The repaired video file could not be saved to ");
 const QString kDestinationIsSourceText =
     QStringLiteral(" is the selected video file itself.\nPlease choose another name, so that the original stays as it is.");
+const QString kDestinationOnSystemFolderText = QStringLiteral(
+    " lies in a folder of the system (such as /proc, /sys or /dev), where no video can be saved.\nPlease choose another folder.");
 
-// Refuses, with a message, a destination that would replace the source.
-bool destinationIsSource(const QString& destination) {
-    if (!platform::IsSameFile(destination, GetApp()->m_strSourcePath)) return false;
-    platform::ShowNotice(destination + kDestinationIsSourceText);
-    return true;
+// Refuses, with a message, a destination that would replace the source or that lies where no
+// file can be saved.
+bool destinationRefused(const QString& destination) {
+    if (platform::IsSameFile(destination, GetApp()->m_strSourcePath)) {
+        platform::ShowNotice(destination + kDestinationIsSourceText);
+        return true;
+    }
+    if (platform::IsOnPseudoFileSystem(destination)) {
+        platform::ShowMessageBox(destination + kDestinationOnSystemFolderText, platform::MB_OK | platform::MB_ICONWARNING);
+        return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -45,13 +54,12 @@ void CSaveOptionView::OnBrowse() {
 
     // The dialog's own overwrite prompt concerns the chosen name, not this final one.
     const QString destination = chosen->path + kRecoveredSuffix + QLatin1Char('.') + app->m_strSourceExt;
-    if (destinationIsSource(destination)) return;
+    if (destinationRefused(destination)) return;
     if (platform::FileExists(destination) &&
         platform::ShowMessageBox(destination + kReplaceQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
             platform::IDYES)
         return;
     m_strDestPath = destination;
-    RememberDestinationFolder(m_strDestPath);
     m_editDest->setText(m_strDestPath);
 }
 
@@ -61,13 +69,15 @@ void CSaveOptionView::OnSave() {
         platform::ShowNotice(kNoDestinationText);
         return;
     }
-    if (destinationIsSource(m_editDest->text())) return;
+    if (destinationRefused(m_editDest->text())) return;
     {
         CDlgProgress dialog;
         dialog.m_bSaveMode = true;
         dialog.DoModal();
     }
     if (!m_bSaveResult) return;
+    // Only a folder a save went into is where the next Browse starts.
+    RememberDestinationFolder(m_editDest->text());
     GetApp()->VideoSavedAs(m_editDest->text());
     GetApp()->m_pMainWnd->ShowSavedFolder(QDir::toNativeSeparators(QFileInfo(m_editDest->text()).absolutePath()));
     platform::ShowNotice(kSavedText);

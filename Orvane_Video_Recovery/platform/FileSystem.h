@@ -2,6 +2,7 @@
 #include "StdioFile.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace platform {
@@ -15,6 +16,15 @@ std::optional<int> PermissionBitsOf(const QString& path);
 
 // The system's words for the error number `error` ("No space left on device").
 QString SystemErrorText(int error);
+
+// Whether `path` lies on a file system the system makes up (/proc, /sys, /dev and the like),
+// where no video can be saved and whose files may block whoever reads them. A path that does
+// not exist yet is judged by the nearest folder above it that does.
+bool IsOnPseudoFileSystem(const QString& path);
+
+// Whether the entries of `folder` can be read within `limit`: a stalled share or device may never
+// answer, and the reader is then left to itself.
+bool FolderListsWithin(const QString& folder, std::chrono::milliseconds limit);
 
 // Whether both paths name one existing file (the same device and file number), whatever links
 // or spellings lead there.

@@ -1,4 +1,5 @@
 #include "workflow/RememberedFolders.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,10 +9,15 @@ namespace {
 const QString kSourceKey = QStringLiteral("Settings/LastSourceFolder");
 const QString kDestinationKey = QStringLiteral("Settings/LastDestinationFolder");
 
-// A folder that has gone since is no place to start in.
+// A file dialog lists the folder it starts in, and may read what lies there.
+constexpr std::chrono::milliseconds kListingLimit{1000};
+
+// A folder that has gone since is no place to start in, nor one on a file system the system makes
+// up, nor one that does not answer (a stalled share): the dialog would wait with it.
 QString existingFolder(const QString& key) {
     const QString folder = QSettings().value(key).toString();
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || platform::IsOnPseudoFileSystem(folder)) return QString();
+    return platform::FolderListsWithin(folder, kListingLimit) ? folder : QString();
 }
 
 void rememberFolderOf(const QString& key, const QString& path) {

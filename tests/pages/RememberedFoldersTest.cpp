@@ -2,8 +2,10 @@
 // last destination's folder or else the source's; both are kept in the profile for the next run.
 #include "WizardFixture.h"
 #include "pages/SaveOptionView.h"
+#include "platform/MessageBox.h"
 
 #include <QDir>
+#include <QSettings>
 #include <filesystem>
 
 namespace {
@@ -37,6 +39,12 @@ protected:
         m_dialogs->Choose(path);
         SaveView()->OnBrowse();
     }
+    // Save into the destination in the box, of the source as it is.
+    void Save() {
+        InstallTool(QStringLiteral("ZMTS"));
+        InstallTool(QStringLiteral("ZMTD"));
+        SaveView()->OnSave();
+    }
     // The program ends and starts again with the same profile.
     void Restart() {
         m_app.reset();
@@ -63,13 +71,16 @@ TEST_F(RememberedFoldersTest, OpenStartsInTheFolderOfTheLastSourceAlsoAfterARest
     EXPECT_EQ(OpenStartsIn(), QString());
 }
 
-TEST_F(RememberedFoldersTest, BrowseStartsInTheLastDestinationFolderElseTheSourceFolder) {
+TEST_F(RememberedFoldersTest, BrowseStartsInTheFolderOfTheLastSaveElseTheSourceFolder) {
     EXPECT_EQ(BrowseStartsIn(), QString());  // nothing chosen yet
     Open(FileIn("camera", "a.mp4"));
     EXPECT_EQ(BrowseStartsIn(), Folder("camera"));
 
     Browse(Folder("saved") + QStringLiteral("/clip"));
     EXPECT_EQ(SaveView()->m_strDestPath, Folder("saved") + QStringLiteral("/clip_(recovered).mp4"));
+    EXPECT_EQ(BrowseStartsIn(), Folder("camera"));  // chosen, not yet saved into
+    Save();
+    EXPECT_EQ(m_boxes->Texts().last(), QStringLiteral("File Saved Successfully."));
     EXPECT_EQ(BrowseStartsIn(), Folder("saved"));
     Open(FileIn("phone", "b.mp4"));
     EXPECT_EQ(BrowseStartsIn(), Folder("saved"));  // a new source does not move it
@@ -79,6 +90,43 @@ TEST_F(RememberedFoldersTest, BrowseStartsInTheLastDestinationFolderElseTheSourc
     std::filesystem::remove_all(m_dir / "saved");
     Open(FileIn("phone", "b.mp4"));
     EXPECT_EQ(BrowseStartsIn(), Folder("phone"));
+}
+
+TEST_F(RememberedFoldersTest, AFailedSaveOrASystemFolderIsNeverRememberedNorOffered) {
+    Open(FileIn("camera", "a.mp4"));
+    // A save that fails, into a folder that is not there, leaves the start where it was.
+    Browse(Folder("camera") + QStringLiteral("/not there/clip"));
+    Save();
+    EXPECT_TRUE(m_boxes->Texts().last().startsWith(QStringLiteral("The repaired video file could not be saved to ")));
+    EXPECT_EQ(BrowseStartsIn(), Folder("camera"));
+
+    // A folder of the system is refused as a destination, chosen or typed, and never remembered.
+    const QString refused =
+        QStringLiteral(" lies in a folder of the system (such as /proc, /sys or /dev), where no video can be saved.\nPlease choose another folder.");
+    const QString before = SaveView()->m_strDestPath;
+    Browse(QStringLiteral("/proc/nope"));
+    ASSERT_FALSE(m_boxes->Records().empty());
+    EXPECT_EQ(m_boxes->Records().back().text, QStringLiteral("/proc/nope_(recovered).mp4") + refused);
+    EXPECT_EQ(m_boxes->Records().back().style, platform::MB_OK | platform::MB_ICONWARNING);
+    EXPECT_EQ(SaveView()->m_strDestPath, before);
+    const std::size_t boxes = m_boxes->Records().size();
+    SaveView()->m_editDest->setText(QStringLiteral("/proc/nope/clip.mp4"));
+    Save();
+    ASSERT_EQ(m_boxes->Records().size(), boxes + 1);  // no progress, no other message
+    EXPECT_EQ(m_boxes->Records().back().text, QStringLiteral("/proc/nope/clip.mp4") + refused);
+    EXPECT_EQ(BrowseStartsIn(), Folder("camera"));
+
+    // Remembered by an earlier version, such folders are not offered; neither is one that has gone.
+    for (const QString& remembered : {QStringLiteral("/proc"), QStringLiteral("/proc/self"), QStringLiteral("/sys"),
+                                      QStringLiteral("/dev"), Folder("camera") + QStringLiteral("/gone")}) {
+        SCOPED_TRACE(remembered.toStdString());
+        QSettings().setValue(QStringLiteral("Settings/LastDestinationFolder"), remembered);
+        QSettings().setValue(QStringLiteral("Settings/LastSourceFolder"), remembered);
+        Restart();
+        m_app->m_strSourcePath = FileIn("camera", "a.mp4");
+        EXPECT_EQ(BrowseStartsIn(), Folder("camera"));
+        EXPECT_EQ(OpenStartsIn(), QString());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "platform/CommandTarget.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
@@ -150,6 +151,32 @@ TEST(FontsTest, TheCellComesNearestTheAskedHeight) {
         EXPECT_EQ(font.family(), QStringLiteral("Open Sans"));
         EXPECT_EQ(font.weight(), QFont::Normal);
     }
+}
+
+TEST(FileSystemTest, PathsOnFileSystemsTheSystemMakesUpAreKnownAlsoBeforeTheyExistAndThroughLinks) {
+    const testsupport::TempDir dir;
+    const QString here = QString::fromStdString(dir.path().string());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), here + QStringLiteral("/to-proc")));
+    struct Case {
+        QString path;
+        bool pseudo;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/proc"), true}, {QStringLiteral("/proc/nope/clip.mp4"), true}, {QStringLiteral("/sys/kernel"), true},
+        {QStringLiteral("/dev/null"), true}, {QStringLiteral("/dev/shm/clip.mp4"), true},
+        {here + QStringLiteral("/to-proc/nope.mp4"), true}, {here + QStringLiteral("/clip.mp4"), false},
+        {here + QStringLiteral("/not yet/clip.mp4"), false}, {QStringLiteral("/procedures/clip.mp4"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::IsOnPseudoFileSystem(c.path), c.pseudo) << c.path.toStdString();
+}
+
+TEST(FileSystemTest, AFolderListsWhenItsEntriesCanBeReadAndNotWhenItIsNoFolder) {
+    const testsupport::TempDir dir;
+    testsupport::writeFile(dir / "file", "x");
+    const auto q = [](const std::filesystem::path& path) { return QString::fromStdString(path.string()); };
+    EXPECT_TRUE(platform::FolderListsWithin(q(dir.path()), std::chrono::seconds(10)));
+    EXPECT_FALSE(platform::FolderListsWithin(q(dir / "file"), std::chrono::seconds(10)));
+    EXPECT_FALSE(platform::FolderListsWithin(q(dir / "gone"), std::chrono::seconds(10)));
 }
 
 TEST(ProgramLauncherTest, TheArgumentVectorArrivesWholeAndTheCallWaitsForTheEnd) {
