@@ -8,6 +8,8 @@ namespace {
 // Stuffing at a picture's end can be cut off without changing what it decodes to: sound after
 // the picture begins at most this far after the shortest length that decodes to the picture.
 constexpr std::uint64_t kStuffingBytes = 8;
+// No picture is shorter; one that decodes to the same as the whole from fewer bytes was not decoded.
+constexpr std::uint64_t kSmallestPicture = 8;
 // Picture clocks are counted on in this many ticks before their order counts wrap.
 constexpr std::uint32_t kOrderRange = 1u << 31;
 
@@ -15,9 +17,9 @@ constexpr std::uint32_t kOrderRange = 1u << 31;
 
 FramedPictures::FramedPictures(InputFile& file, std::unique_ptr<PictureSyntax> syntax, const AVCodecParameters& video,
                                std::uint64_t dataEnd, std::uint64_t largest,
-                               std::function<bool(std::uint64_t, std::uint64_t)> soundFits)
+                               std::function<bool(std::uint64_t, std::uint64_t)> soundFits, bool soundHasSyntax)
     : file_(file), syntax_(std::move(syntax)), trial_(video), dataEnd_(dataEnd), largest_(largest),
-      soundFits_(std::move(soundFits)) {
+      soundFits_(std::move(soundFits)), soundHasSyntax_(soundHasSyntax) {
     for (auto& [asked, answer] : answers_) asked = UINT64_MAX;
 }
 
@@ -127,8 +129,17 @@ std::uint64_t FramedPictures::endBefore(std::uint64_t offset, std::uint64_t next
             low = middle + 1;
         }
     }
-    const std::uint64_t shortest = offset + low;
-    for (std::uint64_t end = shortest; end < next && end <= shortest + kStuffingBytes; ++end) {
+    if (low >= kSmallestPicture) {
+        const std::uint64_t shortest = offset + low;
+        for (std::uint64_t end = shortest; end < next && end <= shortest + kStuffingBytes; ++end) {
+            if (soundFits_(end, next)) return end;
+        }
+        return next;
+    }
+    // The decoder skipped it (a B-VOP whose anchors do not fit it): only sound with a syntax
+    // of its own tells where the picture ends.
+    if (!soundHasSyntax_) return next;
+    for (std::uint64_t end = offset + kSmallestPicture; end < next; ++end) {
         if (soundFits_(end, next)) return end;
     }
     return next;

@@ -17,10 +17,11 @@ namespace zmtr::mp4 {
 class FramedPictures final : public PictureReader {
 public:
     // Pictures in [0, dataEnd) of `file`, none longer than `largest`; `soundFits(from, to)` tells
-    // whether sound can fill [from, to) (as far as its syntax lets that be known).
+    // whether sound can fill [from, to), as far as its syntax lets that be known: `soundHasSyntax`
+    // when it has one that tells sound from other bytes (AAC, AC-3), not PCM's.
     FramedPictures(InputFile& file, std::unique_ptr<PictureSyntax> syntax, const AVCodecParameters& video,
                    std::uint64_t dataEnd, std::uint64_t largest,
-                   std::function<bool(std::uint64_t, std::uint64_t)> soundFits);
+                   std::function<bool(std::uint64_t, std::uint64_t)> soundFits, bool soundHasSyntax);
 
     std::optional<AccessUnit> at(std::uint64_t offset, bool learn) override;
     bool startsAt(std::uint64_t offset) override;
@@ -49,6 +50,7 @@ private:
     std::uint64_t dataEnd_;
     std::uint64_t largest_;
     std::function<bool(std::uint64_t, std::uint64_t)> soundFits_;
+    bool soundHasSyntax_;
     // The scan asks about the same offsets again and again; finding an end costs decoding.
     std::array<std::pair<std::uint64_t, std::optional<Found>>, 8> answers_{};
     std::size_t nextAnswer_ = 0;

@@ -55,7 +55,9 @@ MdatScanner::MdatScanner(InputFile& file, const ReferenceRecording& reference, s
         auto pictureSyntax = makePictureSyntax(video, largestNal);
         if (!pictureSyntax) throw Unrecoverable("The reference's video set-up cannot be read.");
         units_ = std::make_unique<FramedPictures>(file, std::move(pictureSyntax), video, dataEnd, largestNal,
-                                                  [this](std::uint64_t from, std::uint64_t to) { return soundFits(from, to); });
+                                                  [this](std::uint64_t from, std::uint64_t to) { return soundFits(from, to); },
+                                                  reference.audioKind() == AudioKind::Aac ||
+                                                      reference.audioKind() == AudioKind::SyncFrames);
     }
     if (reference.audioKind() == AudioKind::Aac) {
         aac_.reserve(reference.sounds().size());

@@ -146,7 +146,7 @@ TEST_P(PictureSyntaxCase, PicturesEndWhereTheSoundBegins) {
     const auto sound = packetsAt(made, 'a');
     zmtr::mp4::InputFile file(dir / GetParam().file);
     zmtr::mp4::FramedPictures pictures(file, zmtr::mp4::makePictureSyntax(video, 8 << 20), video, made.dataEnd, 8 << 20,
-                                       [&](std::uint64_t from, std::uint64_t) { return sound.count(from) > 0; });
+                                       [&](std::uint64_t from, std::uint64_t) { return sound.count(from) > 0; }, true);
     std::size_t beforeSound = 0;
     for (const auto& [offset, picture] : packetsAt(made, 'v')) {
         const auto unit = pictures.at(offset, true);

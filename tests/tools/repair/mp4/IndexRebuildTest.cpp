@@ -221,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, IndexRebuildCase, testing::Values(
     Case{"mov-mpeg4-bframes-no-index-cut", "mov", "mov", kExact, "video,audio"},
     Case{"3gp-h263-aac-no-index", "3gp", "3gp", kExact, "video,audio"},
     Case{"3gp-h263-aac-no-index-cut", "3gp", "3gp", kExact, "video,audio"},
+    Case{"3gp-h263-aac-no-index-zeroed", "3gp", "3gp", kAcrossDamage, "video,audio", 65536},
+    Case{"mp4-mpeg4-ac3-no-index-zeroed", "mp4", "mp4", kAcrossDamage, "video,audio", 65536},
     Case{"mp4-ac3-no-index", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-eac3-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
     Case{"mov-alaw-no-index", "mov", "mov", kExact, "video,audio"},
