@@ -1,18 +1,10 @@
 #include "Dispatch.h"
 
-#include "ByteCopy.h"
-#include "TolerantRemux.h"
+#include "CopyOrRemux.h"
 #include "mp4/IndexRebuild.h"
 
 namespace zmtr {
 namespace {
-
-// The part [from, to] of the caller's progress.
-RepairContext shareOf(const RepairContext& whole, double from, double to) {
-    RepairContext part = whole;
-    part.progress = [whole, from, to](double percent) { whole.progress(from + (to - from) * percent / 100.0); };
-    return part;
-}
 
 // An MP4/MOV without index is rebuilt with a model of the recording: the healthy recording of
 // the same device given, else one found beside the original, else the parameter sets its
@@ -40,13 +32,12 @@ RepairReport RepairInto(const std::filesystem::path& input, const std::optional<
     if (mp4::LacksIndex(input)) return rebuildIndex(input, reference, original, output, context);
     if (mp4::OwnIndexDoesNotFit(input)) return mp4::RebuildFromOwnIndex(input, output, context);
 
-    RemuxResult remux = TolerantRemux(input, output, shareOf(context, 0, 80));
+    RemuxResult remux = CopyOrRemux(input, output, context);
     if (!remux.opened)
         throw Unrecoverable("Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
                             remux.openProblem + "). Is it a video file?");
     RepairReport report = std::move(remux.report);
-    if (report.findings.empty()) {
-        CopyBytes(input, output, shareOf(context, 80, 100));
+    if (report.findings.empty()) {  // copied already, byte for byte
         report.verdict = RepairReport::Verdict::Healthy;
         return report;
     }

@@ -10,6 +10,7 @@
 #include "StreamTail.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -95,14 +96,15 @@ struct ReservedIndexTooSmall {};
 
 class Remuxer {
 public:
-    Remuxer(const std::filesystem::path& input, TempOutput& output, const RepairContext& context, IndexPlacement placement)
+    // Without an output the pass only judges: it writes nothing and stops at the first damage.
+    Remuxer(const std::filesystem::path& input, TempOutput* output, const RepairContext& context, IndexPlacement placement)
         : inputPath_(input), output_(output), context_(context), placement_(placement), interrupt_{&context} {}
 
-    RemuxResult run();
+    RemuxResult run(const std::function<void()>& beforePackets = {});
 
 private:
     const std::filesystem::path& inputPath_;
-    TempOutput& output_;
+    TempOutput* output_;
     const RepairContext& context_;
     IndexPlacement placement_;
     bool reservedIndex_ = false;
@@ -119,7 +121,7 @@ private:
 
     bool openInput();
     void openOutput(LogWatch& log);
-    void copyPackets();
+    void copyPackets(const LogWatch& log);
     void handle(AVPacket& packet);
     void emit(media::PacketPtr packet);
     void settle(AVPacket& packet);
@@ -127,11 +129,13 @@ private:
     void makeMonotonic(StreamState& stream, AVPacket& packet);
     void write(StreamState& stream, AVPacket& packet);
     void finishOutput();
+    void track(StreamState& stream, std::int64_t pts, std::int64_t duration);
+    bool damageSeen(const LogWatch& log) const;
     void summarise(const LogWatch& log);
     void reportProgress(double percent);
 };
 
-RemuxResult Remuxer::run() {
+RemuxResult Remuxer::run(const std::function<void()>& beforePackets) {
     LogWatch log;
     std::error_code sizeError;
     fileSize_ = static_cast<std::int64_t>(std::filesystem::file_size(inputPath_, sizeError));
@@ -139,12 +143,29 @@ RemuxResult Remuxer::run() {
     if (!openInput()) return result_;
     result_.opened = true;
     result_.report.findings = ContainerFindings(*in_, inputPath_, fileSize_);
-    openOutput(log);
-    copyPackets();
+    if (output_) {
+        openOutput(log);
+    } else {
+        if (!result_.report.findings.empty()) return result_;
+        const OutputChoice choice = ChooseOutput(*in_, inputPath_, placement_);
+        if (choice.format) result_.report.container = choice.format->name;
+    }
+    if (beforePackets) beforePackets();
+    copyPackets(log);
     finishStreams(log);
     finishOutput();
     summarise(log);
     return result_;
+}
+
+// What makes a finding: the judging pass need read no further.
+bool Remuxer::damageSeen(const LogWatch& log) const {
+    if (readErrors_ > 0 || log.complaints() > 0) return true;
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        const StreamState& stream = streams_[i];
+        if (stream.damaged > 0 || stream.reordered > 0 || stream.rejected > 0 || timeLine_.jumps(i) > 0) return true;
+    }
+    return false;
 }
 
 bool Remuxer::openInput() {
@@ -202,7 +223,7 @@ void Remuxer::openOutput(LogWatch& log) {
     }
     result_.report.container = choice.format->name;
     AVFormatContext* made = nullptr;
-    written_.emplace(output_, context_);
+    written_.emplace(*output_, context_);
     if (avformat_alloc_output_context2(&made, choice.format, nullptr, written_->url().c_str()) < 0 || !made)
         throw RepairIoError("Out of memory");
     OutputContextPtr out(made);
@@ -248,7 +269,7 @@ void Remuxer::reportProgress(double percent) {
 // Reading goes on past errors as long as the demuxer moves forward: libavformat resynchronises
 // on the next packet, cluster or pack by itself, and what lies beyond a bad range is worth as
 // much as what lies before it.
-void Remuxer::copyPackets() {
+void Remuxer::copyPackets(const LogWatch& log) {
     constexpr int kStuckLimit = 64;  // errors in a row without moving forward: the rest is unreadable
     const media::PacketPtr packet(av_packet_alloc());
     if (!packet) throw RepairIoError("Out of memory");
@@ -256,6 +277,7 @@ void Remuxer::copyPackets() {
     int stuck = 0;
     for (;;) {
         context_.throwIfStopped();
+        if (!output_ && damageSeen(log)) break;
         const int status = av_read_frame(in_.get(), packet.get());
         context_.throwIfStopped();
         if (status == AVERROR_EOF) break;
@@ -315,6 +337,12 @@ void Remuxer::emit(media::PacketPtr packet) {
 
 void Remuxer::settle(AVPacket& packet) {
     StreamState& stream = streams_[static_cast<std::size_t>(packet.stream_index)];
+    if (!output_) {
+        makeMonotonic(stream, packet);
+        ++stream.kept;
+        track(stream, packet.pts, packet.duration);
+        return;
+    }
     if (!out_) {
         ++stream.kept;
         return;
@@ -348,13 +376,25 @@ void Remuxer::write(StreamState& stream, AVPacket& packet) {
         return;
     }
     ++stream.kept;
-    if (pts != AV_NOPTS_VALUE) {
-        if (stream.firstPts == AV_NOPTS_VALUE || pts < stream.firstPts) stream.firstPts = pts;
-        stream.endPts = std::max(stream.endPts == AV_NOPTS_VALUE ? pts : stream.endPts, pts + duration);
-    }
+    track(stream, pts, duration);
+}
+
+void Remuxer::track(StreamState& stream, std::int64_t pts, std::int64_t duration) {
+    if (pts == AV_NOPTS_VALUE) return;
+    if (stream.firstPts == AV_NOPTS_VALUE || pts < stream.firstPts) stream.firstPts = pts;
+    stream.endPts = std::max(stream.endPts == AV_NOPTS_VALUE ? pts : stream.endPts, pts + duration);
 }
 
 void Remuxer::finishOutput() {
+    if (!output_) {
+        for (std::size_t i = 0; i < streams_.size(); ++i) {
+            const StreamState& stream = streams_[i];
+            if (stream.endPts == AV_NOPTS_VALUE) continue;
+            const double seconds = static_cast<double>(stream.endPts - stream.firstPts) * av_q2d(in_->streams[i]->time_base);
+            result_.report.duration = std::max(result_.report.duration, seconds);
+        }
+        return;
+    }
     if (!out_) return;
     const int status = av_write_trailer(out_.get());
     context_.throwIfStopped();
@@ -415,10 +455,14 @@ void Remuxer::summarise(const LogWatch& log) {
 
 RemuxResult TolerantRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
     try {
-        return Remuxer(input, output, context, IndexPlacement::Reserved).run();
+        return Remuxer(input, &output, context, IndexPlacement::Reserved).run();
     } catch (const ReservedIndexTooSmall&) {
-        return Remuxer(input, output, context, IndexPlacement::MovedToFront).run();
+        return Remuxer(input, &output, context, IndexPlacement::MovedToFront).run();
     }
+}
+
+RemuxResult JudgeInput(const std::filesystem::path& input, const RepairContext& context, const std::function<void()>& beforePackets) {
+    return Remuxer(input, nullptr, context, IndexPlacement::Reserved).run(beforePackets);
 }
 
 }  // namespace zmtr

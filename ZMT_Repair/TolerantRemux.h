@@ -3,6 +3,7 @@
 #include "TempOutput.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace zmtr {
@@ -18,9 +19,14 @@ struct RemuxResult {
 
 // One pass over the input that both examines it and writes it again: every stream copied
 // into the same kind of container, packets that are not whole dropped, timestamps made
-// monotonic, reading continued past errors. The findings say what was wrong; with none the
-// input is sound and the caller copies it byte for byte instead. Throws RepairIoError,
-// RepairStopped.
+// monotonic, reading continued past errors. The findings say what was wrong. Throws
+// RepairIoError, RepairStopped.
 RemuxResult TolerantRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
+
+// The same reading, written nowhere, ended at the first sign of damage: no findings when the
+// input is sound. A file whose container structures already show damage is not read further;
+// for any other, `beforePackets` is called once before the packets are read.
+RemuxResult JudgeInput(const std::filesystem::path& input, const RepairContext& context,
+                       const std::function<void()>& beforePackets = {});
 
 }  // namespace zmtr
