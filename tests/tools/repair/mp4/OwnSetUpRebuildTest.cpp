@@ -141,6 +141,8 @@ TEST_P(OwnSetUpRebuild, KeepsThePicturesBeforeTheDamageInSyncWithTheirSound) {
 
 INSTANTIATE_TEST_SUITE_P(Recordings, OwnSetUpRebuild, testing::Values(
     Case{"mp4-own-index-stco-zeroed", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-own-index-stco-random", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-own-index-counts-disagree", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-own-index-stsz-random", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-hevc-own-index-stsz-random", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mov-pcm-own-index-stco-zeroed", false, "Index rebuilt from the data with the recording's own sample descriptions."},
