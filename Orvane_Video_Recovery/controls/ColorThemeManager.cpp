@@ -7,8 +7,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-QStatusBar* g_pStatusBar = nullptr;
-
 const QColor CColorThemeManager::kBarColour(255, 255, 255);
 const QColor CColorThemeManager::kStatusBarColour(24, 129, 173);
 const QColor CColorThemeManager::kStatusTextColour(255, 255, 255);
@@ -29,20 +27,25 @@ bool isFilled(const QStyleOptionButton& button) {
 
 CColorThemeManager::CColorThemeManager() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
-void CColorThemeManager::SetDefaultManager() {
+CColorThemeManager* CColorThemeManager::SetDefaultManager() {
     auto* manager = new CColorThemeManager;
     QApplication::setStyle(manager);  // the application owns it from here on
     QPalette light = manager->standardPalette();
     light.setColor(QPalette::Window, Qt::white);
     light.setColor(QPalette::Button, Qt::white);
     QApplication::setPalette(light);
+    return manager;
 }
+
+void CColorThemeManager::SetStatusBar(const QStatusBar* statusBar) { m_pStatusBar = statusBar; }
+
+bool CColorThemeManager::IsStatusBar(const QWidget* widget) const { return widget && widget == m_pStatusBar; }
 
 void CColorThemeManager::OnFillBarBackground(QPainter* painter, const QWidget* bar, const QRect& rectFill) const {
     if (!painter || !bar) return;
     painter->fillRect(rectFill, kBarColour);
     painter->setPen(QColor(0, 0, 0));
-    if (bar == g_pStatusBar) {
+    if (IsStatusBar(bar)) {
         painter->fillRect(bar->rect(), kStatusBarColour);
         painter->fillRect(rectFill, kStatusBarColour);
         painter->setPen(kStatusTextColour);
@@ -172,7 +175,7 @@ int CColorThemeManager::styleHint(StyleHint hint, const QStyleOption* option, co
 
 void CColorThemeManager::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
-    if (widget && widget == g_pStatusBar) {
+    if (IsStatusBar(widget)) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::WindowText, kStatusTextColour);
         palette.setColor(QPalette::ButtonText, kStatusTextColour);
@@ -181,6 +184,6 @@ void CColorThemeManager::polish(QWidget* widget) {
 }
 
 void CColorThemeManager::unpolish(QWidget* widget) {
-    if (widget && widget == g_pStatusBar) widget->setPalette(QPalette());
+    if (IsStatusBar(widget)) widget->setPalette(QPalette());
     QProxyStyle::unpolish(widget);
 }

@@ -1,12 +1,9 @@
 #pragma once
+#include <QPointer>
 #include <QProxyStyle>
 
 class QStatusBar;
 class QStyleOptionButton;
-
-// The main frame's status bar; the theme recognises it by identity. Set by the frame when it
-// makes its bars.
-extern QStatusBar* g_pStatusBar;
 
 // The program's look: the light default style (Fusion with its own light palette, whatever the
 // desktop's colours) on white windows, except that every bar's background is white and the main
@@ -18,8 +15,12 @@ class CColorThemeManager : public QProxyStyle {
 public:
     CColorThemeManager();
 
-    // Makes a new manager the application's style, with its light palette.
-    static void SetDefaultManager();
+    // Makes a new manager the application's style, with its light palette; the application owns it.
+    static CColorThemeManager* SetDefaultManager();
+
+    // The main frame's status bar, which the theme recognises by identity; the frame names it
+    // when it makes its bars.
+    void SetStatusBar(const QStatusBar* statusBar);
 
     // Fills a bar's background; the status bar gets the blue over its whole area, also when only
     // part of it is being repainted.
@@ -42,6 +43,10 @@ public:
     static const QColor kArtworkBlue;
 
 private:
+    bool IsStatusBar(const QWidget* widget) const;
     void DrawFlatButtonPanel(const QStyleOptionButton& button, QPainter* painter) const;
     void DrawFlatButtonLabel(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const;
+
+    // Cleared when the bar goes, so that a later widget at the same address never matches.
+    QPointer<const QStatusBar> m_pStatusBar;
 };

@@ -67,7 +67,7 @@ CMainFrame::CMainFrame()
     setWindowTitle(QStringLiteral("Orvane Video Repair"));
     setWindowIcon(platform::LoadIcon(ids::IDI_APP_ICON));
     GetApp()->m_bRepairPageActive = 1;
-    CColorThemeManager::SetDefaultManager();
+    CColorThemeManager* theme = CColorThemeManager::SetDefaultManager();
 
     platform::SetControlId(m_wndMenuBar, ids::AFX_IDW_MENUBAR);
     setMenuBar(m_wndMenuBar);
@@ -75,7 +75,7 @@ CMainFrame::CMainFrame()
         platform::ConnectCommandMenu(popup, [this] { return CommandChain(); });
     LoadAccelerators();
 
-    g_pStatusBar = m_wndStatusBar;
+    theme->SetStatusBar(m_wndStatusBar);
     platform::SetControlId(m_wndStatusBar, ids::AFX_IDW_STATUS_BAR);
     m_wndStatusBar->setSizeGripEnabled(false);
     m_wndStatusBar->setContentsMargins(4, 0, 0, 0);
@@ -95,10 +95,7 @@ CMainFrame::CMainFrame()
     CenterWindow();
 }
 
-CMainFrame::~CMainFrame() {
-    // The theme compares bars with this pointer; a later widget at the same address must not match.
-    if (g_pStatusBar == m_wndStatusBar) g_pStatusBar = nullptr;
-}
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::LoadAccelerators() {
     for (const Accelerator& accelerator : ::LoadAccelerators(ids::IDR_MAINFRAME)) {
