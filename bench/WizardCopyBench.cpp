@@ -57,8 +57,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer shown;
     shown.start();
     while (shown.elapsed() < kSettleMilliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    app.m_strSourcePath = source;
-    app.m_strSourceExt = platform::FileExtensionOf(source);
+    app.SetSource(source, platform::FileExtensionOf(source));
     bool copied = false;
     const auto clicked = std::chrono::steady_clock::now();
     auto ended = clicked;
@@ -67,7 +66,7 @@ int main(int argc, char* argv[]) {
         QMetaObject::invokeMethod(
             &application,
             [&] {
-                QObject::connect(app.m_pProgressDlg, &CDlgProgress::progressChanged, [&](int position) {
+                QObject::connect(app.ProgressDialog(), &CDlgProgress::progressChanged, [&](int position) {
                     if (position != kCopyCompletePosition || copied) return;
                     ended = std::chrono::steady_clock::now();
                     copied = true;
@@ -76,7 +75,7 @@ int main(int argc, char* argv[]) {
             Qt::QueuedConnection);
         app.OnRepair();
     } else {
-        auto* savePage = static_cast<CSaveOptionView*>(app.m_pSaveView);  // the shell made it
+        auto* savePage = static_cast<CSaveOptionView*>(app.Page(1));  // the shell made it
         savePage->m_editDest->setText(QString::fromLocal8Bit(argv[3]));
         savePage->OnSave();
         copied = savePage->m_bSaveResult != 0;

@@ -38,13 +38,14 @@ std::optional<QString> draggedVideo(const QMimeData* data) {
 }
 }  // namespace
 
-COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
+COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(COrvane_Video_RecoveryApp& app, QWidget* parent)
     : CView(parent),
       m_staticPath(new CPathStatic(this)),
       m_btnAddFile(MakePageButton(this, ids::IDC_BTN_ADD_FILE, QString(), ids::IDB_ADD_FILE, ids::IDB_ADD_FILE_HOVER,
                                   QStringLiteral("Please add corrupted video file to repair."))),
       m_btnRepair(MakePageButton(this, ids::IDC_BTN_REPAIR, QString(), ids::IDB_REPAIR_BUTTON,
-                                 ids::IDB_REPAIR_BUTTON_HOVER, QStringLiteral("Start the Repair process."))) {
+                                 ids::IDB_REPAIR_BUTTON_HOVER, QStringLiteral("Start the Repair process."))),
+      m_app(app) {
     SetUpPageStatic(m_staticPath, ids::IDC_STATIC_PATH, QStringLiteral("Please add corrput video file to repair."),
                     platform::FontByCellHeight(QStringLiteral("Open Sans"), 14));
     QPalette palette = m_staticPath->palette();
@@ -56,9 +57,8 @@ COrvane_Video_RecoveryView::COrvane_Video_RecoveryView(QWidget* parent)
     m_btnRepair->SetFocusRing(QRectF(1, 1, 128, 35), 17.5);
     setAcceptDrops(true);
 
-    connect(m_btnAddFile, &CToolButton::clicked, this, [] { GetApp()->OnOpenVideo(); });
-    connect(m_btnRepair, &CToolButton::clicked, this, [] { GetApp()->OnRepair(); });
-    GetApp()->m_pRepairView = this;
+    connect(m_btnAddFile, &CToolButton::clicked, this, [this] { m_app.OnOpenVideo(); });
+    connect(m_btnRepair, &CToolButton::clicked, this, [this] { m_app.OnRepair(); });
 }
 
 void COrvane_Video_RecoveryView::ShowSource(const QString& path) {
@@ -91,8 +91,8 @@ void COrvane_Video_RecoveryView::resizeEvent(QResizeEvent* event) {
 // The application's Edit menu, with this page's chain; nothing handles its commands, so its items
 // show disabled.
 void COrvane_Video_RecoveryView::contextMenuEvent(QContextMenuEvent* event) {
-    if (CContextMenuManager* menus = GetContextMenuManager())
-        menus->ShowPopupMenu(ids::IDR_POPUP_EDIT, event->globalPos(), [] { return GetApp()->m_pMainWnd->CommandChain(); });
+    if (CContextMenuManager* menus = m_app.ContextMenus())
+        menus->ShowPopupMenu(ids::IDR_POPUP_EDIT, event->globalPos(), [this] { return m_app.MainWindow()->CommandChain(); });
 }
 
 void COrvane_Video_RecoveryView::dragEnterEvent(QDragEnterEvent* event) {
@@ -120,7 +120,7 @@ void COrvane_Video_RecoveryView::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // After the drop has ended: the source program is not kept waiting on a message box.
-    QMetaObject::invokeMethod(this, [path = *video] { GetApp()->OnDropVideo(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, path = *video] { m_app.OnDropVideo(path); }, Qt::QueuedConnection);
 }
 
 void COrvane_Video_RecoveryView::ShowDropTarget(bool shown) {

@@ -6,11 +6,14 @@
 
 #include <QLabel>
 
-// The repair page: the first wizard page, where the source video is chosen and repaired.
+class COrvane_Video_RecoveryApp;
+
+// The repair page: the first wizard page, where the source video is chosen and repaired. Its
+// buttons and a drop go to the application's commands.
 class COrvane_Video_RecoveryView : public CView, public RepairPage {
     Q_OBJECT
 public:
-    explicit COrvane_Video_RecoveryView(QWidget* parent = nullptr);
+    COrvane_Video_RecoveryView(COrvane_Video_RecoveryApp& app, QWidget* parent);
 
     // Shows that `path` has been chosen as the source: the check-mark button and the path.
     void ShowSource(const QString& path) override;
@@ -31,6 +34,8 @@ protected:
 
 private:
     void ShowDropTarget(bool shown);
+
+    COrvane_Video_RecoveryApp& m_app;
 
     // A file the page would take is over it.
     bool m_bDropTarget = false;

@@ -12,5 +12,5 @@ void CSaveOptionView::OnPreview() {
     // The player reads the path from element 0 of its argument vector. The wizard waits here, on
     // purpose, until the player has exited: it repaints meanwhile, but clicks and keys are dropped.
     // A player that cannot start is not reported.
-    platform::StartProgramAndWait(player, {GetApp()->VideoToSave().trimmed()});
+    platform::StartProgramAndWait(player, {m_app.VideoToSave().trimmed()});
 }

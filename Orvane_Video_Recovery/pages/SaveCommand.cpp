@@ -26,11 +26,10 @@ const QString kDestinationIsSourceText =
     QStringLiteral(" is the selected video file itself.\nPlease choose another name, so that the original stays as it is.");
 const QString kDestinationOnSystemFolderText = QStringLiteral(
     " lies in a folder of the system (such as /proc, /sys or /dev), where no video can be saved.\nPlease choose another folder.");
+}  // namespace
 
-// Refuses, with a message, a destination that would replace the source or that lies where no
-// file can be saved.
-bool destinationRefused(const QString& destination) {
-    if (platform::IsSameFile(destination, GetApp()->m_strSourcePath)) {
+bool CSaveOptionView::DestinationRefused(const QString& destination) const {
+    if (platform::IsSameFile(destination, m_app.SourcePath())) {
         platform::ShowNotice(destination + kDestinationIsSourceText);
         return true;
     }
@@ -40,21 +39,19 @@ bool destinationRefused(const QString& destination) {
     }
     return false;
 }
-}  // namespace
 
 void CSaveOptionView::OnBrowse() {
-    COrvane_Video_RecoveryApp* app = GetApp();
     platform::FileDialogOptions options;
     options.overwritePrompt = true;
     options.initialFolder = LastDestinationFolder();
-    if (options.initialFolder.isEmpty() && !app->m_strSourcePath.isEmpty())
-        options.initialFolder = QFileInfo(app->m_strSourcePath).absolutePath();
-    const auto chosen = platform::ShowFileDialog(app->m_pMainWnd, platform::FileDialogKind::Save, options);
+    if (options.initialFolder.isEmpty() && !m_app.SourcePath().isEmpty())
+        options.initialFolder = QFileInfo(m_app.SourcePath()).absolutePath();
+    const auto chosen = platform::ShowFileDialog(m_app.MainWindow(), platform::FileDialogKind::Save, options);
     if (!chosen) return;
 
     // The dialog's own overwrite prompt concerns the chosen name, not this final one.
-    const QString destination = chosen->path + kRecoveredSuffix + QLatin1Char('.') + app->m_strSourceExt;
-    if (destinationRefused(destination)) return;
+    const QString destination = chosen->path + kRecoveredSuffix + QLatin1Char('.') + m_app.SourceExt();
+    if (DestinationRefused(destination)) return;
     if (platform::FileExists(destination) &&
         platform::ShowMessageBox(destination + kReplaceQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
             platform::IDYES)
@@ -69,50 +66,46 @@ void CSaveOptionView::OnSave() {
         platform::ShowNotice(kNoDestinationText);
         return;
     }
-    if (destinationRefused(m_editDest->text())) return;
-    {
-        CDlgProgress dialog;
-        dialog.m_bSaveMode = true;
-        dialog.DoModal();
-    }
+    if (DestinationRefused(m_editDest->text())) return;
+    const JobResult result =
+        m_app.RunJob(COrvane_Video_RecoveryApp::JobMode::Save, [this](JobControl& job) { return RunSaveJob(job); });
+    m_bSaveResult = result == JobResult::Done ? 1 : 0;
     if (!m_bSaveResult) return;
     // Only a folder a save went into is where the next Browse starts.
     RememberDestinationFolder(m_editDest->text());
-    GetApp()->VideoSavedAs(m_editDest->text());
-    GetApp()->m_pMainWnd->ShowSavedFolder(QDir::toNativeSeparators(QFileInfo(m_editDest->text()).absolutePath()));
+    m_app.VideoSavedAs(m_editDest->text());
+    m_app.MainWindow()->ShowSavedFolder(QDir::toNativeSeparators(QFileInfo(m_editDest->text()).absolutePath()));
     platform::ShowNotice(kSavedText);
 }
 
-void CSaveOptionView::RunSaveJob(JobControl& job) {
-    COrvane_Video_RecoveryApp* app = GetApp();
+bool CSaveOptionView::RunSaveJob(JobControl& job) {
     // The box belongs to the UI thread; its text is fetched there, as a window's text is.
     QString output;
     platform::CallOnUiThread([this, &output] { output = m_editDest->text(); });
 
     // The player is asked for first; when both are missing only its message is shown.
     for (const QString& tool : {QStringLiteral("ZMTS"), QStringLiteral("ZMTD")})
-        if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONWARNING)) return;
+        if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONWARNING)) return false;
 
     job.ReportProgress(40);
     // A mended video is saved with the source's permission bits, as the source itself would be;
     // the working file it comes from is its owner's only.
     const platform::SaveResult result =
-        platform::SafeFileCopy(app->VideoToSave(), output, job, platform::PermissionBitsOf(app->m_strSourcePath));
+        platform::SafeFileCopy(m_app.VideoToSave(), output, job, platform::PermissionBitsOf(m_app.SourcePath()));
     // Stopped, the save has discarded its copy; the dialog (and this page) may be gone already.
-    if (result.outcome == platform::SaveOutcome::Stopped || job.StopRequested()) return;
-    m_bSaveResult = result.outcome == platform::SaveOutcome::Saved ? 1 : 0;
-    if (!m_bSaveResult) {
+    if (result.outcome == platform::SaveOutcome::Stopped || job.StopRequested()) return false;
+    const bool saved = result.outcome == platform::SaveOutcome::Saved;
+    if (!saved) {
         QString text = kNotSavedText + output + QLatin1Char('.');
         if (result.error != 0) text += QLatin1Char('\n') + platform::SystemErrorText(result.error) + QLatin1Char('.');
         platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING);
     }
     job.ReportProgress(100);
+    return saved;
 }
 
 void CSaveOptionView::OnBack() {
-    COrvane_Video_RecoveryApp* app = GetApp();
-    app->m_bRepairPageActive = 1;
-    app->SwitchPage(0);
+    m_app.SwitchPage(0);
     m_editDest->setText(QString());
-    app->DiscardMendedFile();
+    m_app.DiscardMendedFile();
 }

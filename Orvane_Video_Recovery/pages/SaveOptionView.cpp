@@ -6,7 +6,6 @@
 #include "platform/Fonts.h"
 #include "platform/TextFitting.h"
 #include "resources/ResourceIds.h"
-#include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -15,7 +14,7 @@ namespace {
 QFont pageFont() { return platform::FontByCellHeight(QStringLiteral("Open Sans"), 16); }
 }  // namespace
 
-CSaveOptionView::CSaveOptionView(QWidget* parent) : CView(parent) {
+CSaveOptionView::CSaveOptionView(COrvane_Video_RecoveryApp& app, QWidget* parent) : CView(parent), m_app(app) {
     // The page paints all of itself; nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_staticDestCaption = MakePageStatic(this, ids::IDC_STATIC_DEST_CAPTION,
@@ -59,7 +58,6 @@ CSaveOptionView::CSaveOptionView(QWidget* parent) : CView(parent) {
     connect(m_btnSave, &CToolButton::clicked, this, &CSaveOptionView::OnSave);
     connect(m_btnBack, &CToolButton::clicked, this, &CSaveOptionView::OnBack);
     connect(m_btnPreview, &CToolButton::clicked, this, &CSaveOptionView::OnPreview);
-    GetApp()->m_pSaveView = this;
 }
 
 void CSaveOptionView::paintEvent(QPaintEvent*) {

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QString>
 
+class COrvane_Video_RecoveryApp;
+
 // The save page: the second wizard page, shown after a completed repair. Its buttons choose the
 // destination (Browse), save, preview the source and go back to the repair page.
 class CSaveOptionView : public CView, public SavePage {
     Q_OBJECT
 public:
-    explicit CSaveOptionView(QWidget* parent = nullptr);
+    CSaveOptionView(COrvane_Video_RecoveryApp& app, QWidget* parent);
 
     // Commands of the page's buttons (Save also serves the menu's Save).
     void OnBrowse();
@@ -20,8 +22,8 @@ public:
     void OnBack();
     void OnPreview();
 
-    // The save job, run on the progress dialog's worker thread.
-    void RunSaveJob(JobControl& job) override;
+    // The save job, run on the progress dialog's worker thread; true when the file was saved.
+    bool RunSaveJob(JobControl& job) override;
 
     void ShowRepairSummary(const QString& summary) override;
 
@@ -40,4 +42,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Refuses, with a message, a destination that would replace the source or that lies where no
+    // file can be saved.
+    bool DestinationRefused(const QString& destination) const;
+
+    COrvane_Video_RecoveryApp& m_app;
 };

@@ -58,15 +58,15 @@ protected:
 };
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(COrvane_Video_RecoveryApp& app)
     : WizardFrame(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_wndMenuBar(new QMenuBar(this)),
       m_wndStatusBar(new QStatusBar(this)),
-      m_clientArea(new FrameClientArea(this, this)) {
+      m_clientArea(new FrameClientArea(this, this)),
+      m_app(app) {
     setWindowTitle(QStringLiteral("Orvane Video Repair"));
     setWindowIcon(platform::LoadIcon(ids::IDI_APP_ICON));
-    GetApp()->m_bRepairPageActive = 1;
     CColorThemeManager* theme = CColorThemeManager::SetDefaultManager();
 
     platform::SetControlId(m_wndMenuBar, ids::AFX_IDW_MENUBAR);
@@ -84,9 +84,9 @@ CMainFrame::CMainFrame()
 
     setCentralWidget(m_clientArea);
 
-    OnUpdateCommand(ids::ID_FILE_OPEN, [] { return GetApp()->m_bRepairPageActive == 1; });
-    OnUpdateCommand(ids::ID_FILE_REPAIR, [] { return GetApp()->m_bRepairPageActive == 1; });
-    OnUpdateCommand(ids::ID_FILE_SAVE_RECOVERED, [] { return GetApp()->m_bRepairPageActive == 0; });
+    OnUpdateCommand(ids::ID_FILE_OPEN, [this] { return m_app.RepairPageActive(); });
+    OnUpdateCommand(ids::ID_FILE_REPAIR, [this] { return m_app.RepairPageActive(); });
+    OnUpdateCommand(ids::ID_FILE_SAVE_RECOVERED, [this] { return !m_app.RepairPageActive(); });
     OnCommand(ids::ID_STATUS_HOMEPAGE_LINK, [this] { OnHomepageLink(); });
     OnCommand(ids::ID_APP_EXIT, [this] { close(); });  // the framework's exit: a close like any other
 
@@ -154,8 +154,7 @@ void CMainFrame::RecalcLayout() {
 }
 
 platform::CommandChain CMainFrame::CommandChain() const {
-    COrvane_Video_RecoveryApp* app = GetApp();
-    return {m_pActiveView, app->Document(), this, app};
+    return {m_pActiveView, m_app.Document(), this, &m_app};
 }
 
 void CMainFrame::CenterWindow() {

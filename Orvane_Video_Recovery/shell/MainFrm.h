@@ -1,6 +1,7 @@
 #pragma once
 #include "workflow/WizardFrame.h"
 
+class COrvane_Video_RecoveryApp;
 class CStatusBarLink;
 class CView;
 class QMenuBar;
@@ -8,11 +9,11 @@ class QStatusBar;
 
 // The program's one top-level window: menu bar, the current wizard page, status bar. It has a
 // fixed outer size, asks before the program is closed and enables the File commands by the
-// wizard's current page.
+// wizard's current page, which it learns from the application object it is made for.
 class CMainFrame : public WizardFrame {
     Q_OBJECT
 public:
-    CMainFrame();
+    explicit CMainFrame(COrvane_Video_RecoveryApp& app);
     ~CMainFrame() override;
 
     // The area between the bars; the pages are its children.
@@ -62,4 +63,5 @@ private:
     CStatusBarLink* m_savedField = nullptr;
     QString m_savedFolder;
     QWidget* m_lastStatusElement = nullptr;
+    COrvane_Video_RecoveryApp& m_app;
 };

@@ -4,11 +4,17 @@
 #include "shell/AboutDlg.h"
 #include "shell/MainFrm.h"
 
-std::unique_ptr<WizardFrame> ShellWindows::MakeFrame() { return std::make_unique<CMainFrame>(); }
+std::unique_ptr<WizardFrame> ShellWindows::MakeFrame(COrvane_Video_RecoveryApp& app) {
+    return std::make_unique<CMainFrame>(app);
+}
 
-CView* ShellWindows::MakeRepairPage(QWidget* clientArea) { return new COrvane_Video_RecoveryView(clientArea); }
+CView* ShellWindows::MakeRepairPage(QWidget* clientArea, COrvane_Video_RecoveryApp& app) {
+    return new COrvane_Video_RecoveryView(app, clientArea);
+}
 
-CView* ShellWindows::MakeSavePage(QWidget* clientArea) { return new CSaveOptionView(clientArea); }
+CView* ShellWindows::MakeSavePage(QWidget* clientArea, COrvane_Video_RecoveryApp& app) {
+    return new CSaveOptionView(app, clientArea);
+}
 
 void ShellWindows::ShowAboutBox(QWidget* owner) {
     CAboutDlg about(owner);

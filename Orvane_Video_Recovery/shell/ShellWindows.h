@@ -5,8 +5,8 @@
 // from their concrete classes.
 class ShellWindows : public WizardWindows {
 public:
-    std::unique_ptr<WizardFrame> MakeFrame() override;
-    CView* MakeRepairPage(QWidget* clientArea) override;
-    CView* MakeSavePage(QWidget* clientArea) override;
+    std::unique_ptr<WizardFrame> MakeFrame(COrvane_Video_RecoveryApp& app) override;
+    CView* MakeRepairPage(QWidget* clientArea, COrvane_Video_RecoveryApp& app) override;
+    CView* MakeSavePage(QWidget* clientArea, COrvane_Video_RecoveryApp& app) override;
     void ShowAboutBox(QWidget* owner) override;
 };

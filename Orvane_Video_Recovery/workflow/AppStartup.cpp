@@ -15,6 +15,7 @@
 #include "workflow/PathRules.h"
 #include "workflow/RecentFileList.h"
 #include "workflow/WizardFrame.h"
+#include "workflow/WizardPages.h"
 #include "workflow/WizardWindows.h"
 
 #include <QCoreApplication>
@@ -42,12 +43,6 @@ std::optional<QString> documentOnCommandLine() {
     for (qsizetype i = 1; i < arguments.size(); ++i)
         if (!arguments[i].startsWith(QLatin1Char('-'))) return arguments[i];
     return std::nullopt;
-}
-
-// The state-loading hook: registers the pages' popup menu with the context-menu manager.
-void loadState(COrvane_Video_RecoveryApp* app) {
-    auto* menus = new CContextMenuManager(app);
-    menus->AddMenu(kEditMenuName, ids::IDR_POPUP_EDIT);
 }
 }  // namespace
 
@@ -79,7 +74,9 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     auto* recentFiles = new CRecentFileList(kRecentFileCount, this);
     recentFiles->ReadList();
     connect(qApp, &QCoreApplication::aboutToQuit, recentFiles, &CRecentFileList::WriteList);
-    loadState(this);
+    // The state-loading hook: the pages' popup menu goes to the context-menu manager.
+    m_pContextMenus = new CContextMenuManager(this);
+    m_pContextMenus->AddMenu(kEditMenuName, ids::IDR_POPUP_EDIT);
 
     // A document named on the command line is opened as the template's document, which carries
     // nothing: it only enters the recent-file list. It is not the source video.
@@ -90,17 +87,20 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     }
 
     m_pDocument = std::make_unique<COrvane_Video_RecoveryDoc>();
-    m_pMainFrame = m_windows.MakeFrame();
+    m_pMainFrame = m_windows.MakeFrame(*this);
     m_pMainWnd = m_pMainFrame.get();
 
-    CView* repairPage = m_windows.MakeRepairPage(m_pMainWnd->ClientArea());
+    CView* repairPage = m_windows.MakeRepairPage(m_pMainWnd->ClientArea(), *this);
+    m_pRepairView = dynamic_cast<RepairPage*>(repairPage);
     platform::SetControlId(repairPage, ids::AFX_IDW_PANE_FIRST);
     m_pMainWnd->SetActiveView(repairPage);
+    m_bRepairPageActive = 1;
     m_pMainWnd->show();
     if (document) recentFiles->Add(*document);
 
     m_pPages[0] = repairPage;
-    CView* savePage = m_windows.MakeSavePage(m_pMainWnd->ClientArea());
+    CView* savePage = m_windows.MakeSavePage(m_pMainWnd->ClientArea(), *this);
+    m_pSaveView = dynamic_cast<SavePage*>(savePage);
     m_pPages[1] = savePage;
     platform::SetControlId(savePage, ids::AFX_IDW_PANE_SECOND);
     savePage->setGeometry(0, 0, 0, 0);

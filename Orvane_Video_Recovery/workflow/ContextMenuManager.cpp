@@ -1,7 +1,6 @@
 #include "workflow/ContextMenuManager.h"
 #include "platform/CommandMenus.h"
 #include "workflow/FrameResources.h"
-#include "workflow/Orvane_Video_RecoveryApp.h"
 
 #include <QMenu>
 
@@ -30,7 +29,3 @@ QMenu* CContextMenuManager::Menu(int menuId) const {
     return found == m_menus.end() ? nullptr : found->second.get();
 }
 
-CContextMenuManager* GetContextMenuManager() {
-    COrvane_Video_RecoveryApp* app = GetApp();
-    return app ? app->findChild<CContextMenuManager*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}

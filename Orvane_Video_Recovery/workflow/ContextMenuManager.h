@@ -33,5 +33,3 @@ private:
     std::function<platform::CommandChain()> m_chain;
 };
 
-// The live application's context-menu manager; null before start-up has made it.
-CContextMenuManager* GetContextMenuManager();

@@ -6,9 +6,6 @@
 #include "platform/UiThread.h"
 #include "resources/ResourceIds.h"
 #include "workflow/JobControl.h"
-#include "workflow/Orvane_Video_RecoveryApp.h"
-#include "workflow/WizardFrame.h"
-#include "workflow/WizardPages.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -23,19 +20,14 @@ const QString kSaveStatus = QStringLiteral("Please wait video file saving proces
 const QString kStopRepairQuestion = QStringLiteral("Are you sure, stop Repair?");
 const QString kStopSaveQuestion = QStringLiteral("Are you sure, stop Saving?");
 const QString kWorkerNotStarted = QStringLiteral("The process could not be started.\nPlease close other programs and try again.");
-
-QWidget* ownerOrMainWindow(QWidget* parent) {
-    if (parent) return parent;
-    COrvane_Video_RecoveryApp* app = GetApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
 }  // namespace
 
-CDlgProgress::CDlgProgress(QWidget* parent)
-    : QDialog(ownerOrMainWindow(parent), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+CDlgProgress::CDlgProgress(QWidget* owner, ProgressJob job)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_progressBar(new QProgressBar(this)),
       m_btnStop(new QPushButton(QStringLiteral("Stop"), this)),
-      m_staticStatus(new QLabel(this)) {
+      m_staticStatus(new QLabel(this)),
+      m_jobToRun(std::move(job)) {
     setObjectName(QStringLiteral("CDlgProgress"));
     setWindowTitle(QString());
     setModal(true);
@@ -63,10 +55,13 @@ CDlgProgress::CDlgProgress(QWidget* parent)
 
 CDlgProgress::~CDlgProgress() { ReleaseWorker(); }
 
-int CDlgProgress::DoModal() {
-    const int result = exec();
+JobResult CDlgProgress::DoModal() {
+    exec();
     ReleaseWorker();
-    return result;
+    // A Yes that came after the job had ended still counts for a repair, whose result is then
+    // discarded; a save that was complete by then has written its file, and that is what counts.
+    if (m_bStopConfirmed && !(m_bSaveMode && m_bJobSucceeded)) return JobResult::Stopped;
+    return m_bJobSucceeded ? JobResult::Done : JobResult::Failed;
 }
 
 void CDlgProgress::ReleaseWorker() {
@@ -90,9 +85,6 @@ bool CDlgProgress::OnInitDialog() {
     m_progressBar->setRange(0, 100);
     m_progressBar->show();
 
-    COrvane_Video_RecoveryApp* app = GetApp();
-    app->m_bStop = false;
-
     // Flat on a white face; the theme still draws it as a button (an outline in the artwork's blue).
     m_btnStop->setFlat(true);
     QPalette face = m_btnStop->palette();
@@ -101,7 +93,6 @@ bool CDlgProgress::OnInitDialog() {
     m_btnStop->update();
     m_btnStop->setToolTip(QStringLiteral("Stop Process"));
 
-    app->m_pProgressDlg = this;
     m_job = std::make_shared<JobControl>([this](int position) { SetProgressPos(position); },
                                          [this](const QString& text) { m_staticStatus->setText(text); });
     try {
@@ -120,13 +111,15 @@ bool CDlgProgress::OnInitDialog() {
 }
 
 int CDlgProgress::JobThreadProc(CDlgProgress* dialog, std::shared_ptr<JobControl> job) {
-    COrvane_Video_RecoveryApp* app = GetApp();
-    if (dialog->m_bRepairMode) app->RunRepairJob(*job);
-    else if (dialog->m_bSaveMode) app->m_pSaveView->RunSaveJob(*job);
-    // The dialog, and maybe the program's objects, are gone when the job was left to itself.
+    // The job is copied first: the dialog is gone when the job was left to itself.
+    const ProgressJob run = dialog->m_jobToRun;
+    const bool succeeded = run && run(*job);
     if (job->Abandoned()) return 1;
-    // Whatever the mode, the dialog is closed: without a job nothing else ever would.
-    platform::CallOnUiThread([dialog] { dialog->EndModalRun(); });
+    // Whatever the job, the dialog is closed: nothing else ever would.
+    platform::CallOnUiThread([dialog, succeeded] {
+        dialog->m_bJobSucceeded = succeeded;
+        dialog->EndModalRun();
+    });
     return 1;
 }
 
@@ -151,12 +144,7 @@ void CDlgProgress::OnStop() {
     const QString& question = m_bRepairMode ? kStopRepairQuestion : kStopSaveQuestion;
     if (platform::ShowMessageBox(question, platform::MB_YESNO | platform::MB_ICONINFORMATION) != platform::IDYES) return;
 
-    COrvane_Video_RecoveryApp* app = GetApp();
-    app->m_bStop = true;
-    if (m_bRepairMode) {
-        app->m_bRepairPageActive = 1;
-        app->SwitchPage(0);
-    }
+    m_bStopConfirmed = true;
     // A job that waits on its source may wait for ever; the dialog does not wait with it.
     if (m_job && m_job->RequestStop()) EndModalRun();
 }

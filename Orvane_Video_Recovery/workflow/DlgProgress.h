@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -8,23 +9,34 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The modal progress dialog behind which the repair and save jobs run. It starts the job on a
-// worker thread when it is first shown and is closed by that worker when the job returns, or at
-// once when Stop is confirmed while the job waits in the system (see JobControl).
+// A job the progress dialog runs on its worker thread: true when it did what it was for.
+using ProgressJob = std::function<bool(JobControl&)>;
+
+// How a job run behind the progress dialog ended.
+enum class JobResult {
+    Done,     // the job returned true
+    Failed,   // the job returned false; it has told the user why
+    Stopped,  // the user confirmed Stop (for a repair also when the job had ended meanwhile)
+};
+
+// The modal progress dialog behind which the repair and save jobs run. It starts the job it is
+// given on a worker thread when it is first shown and is closed by that worker when the job
+// returns, or at once when Stop is confirmed while the job waits in the system (see JobControl).
+// The caller sets one mode, which decides the status line and the stop question.
 class CDlgProgress : public QDialog {
     Q_OBJECT
 public:
-    explicit CDlgProgress(QWidget* parent = nullptr);
+    CDlgProgress(QWidget* owner, ProgressJob job);
     ~CDlgProgress() override;
 
     // Runs the dialog modally; returns after the job has returned and the worker has ended, or
     // after the job was left to itself.
-    int DoModal();
+    JobResult DoModal();
 
     // Sets the bar's position and repaints it (UI thread; jobs report through their JobControl).
     void SetProgressPos(int position);
 
-    // The Stop button: asks, and on Yes sets the stop flag and tells the job.
+    // The Stop button: asks, and on Yes tells the job to stop.
     void OnStop();
 
     // The worker thread's entry: runs the dialog's job, then closes the dialog unless the dialog
@@ -52,8 +64,12 @@ private:
     void EndModalRun();
     void ReleaseWorker();
 
+    ProgressJob m_jobToRun;
     std::shared_ptr<JobControl> m_job;
     std::thread m_worker;
     bool m_bInitialised = false;
     bool m_bMayEnd = false;
+    bool m_bStopConfirmed = false;
+    // Written by the worker before it closes the dialog, read after the modal run.
+    bool m_bJobSucceeded = false;
 };

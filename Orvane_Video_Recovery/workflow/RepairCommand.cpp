@@ -53,20 +53,15 @@ void COrvane_Video_RecoveryApp::OnRepair() {
         if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONINFORMATION)) return;
 
     DiscardMendedFile();
-    {
-        CDlgProgress dialog;
-        dialog.m_bRepairMode = true;
-        dialog.DoModal();
-        if (m_bStop) {
-            platform::DeleteFile(m_strTempFilePath);
-            DiscardMendedFile();
-        }
+    const JobResult result = RunJob(JobMode::Repair, [this](JobControl& job) { return RunRepairJob(job); });
+    if (result == JobResult::Stopped) {
+        platform::DeleteFile(m_strTempFilePath);
+        DiscardMendedFile();
+        return;  // the wizard stays on the repair page
     }
-    if (m_bStop) return;  // Stop has already put the wizard back on the repair page
-    if (!m_bRepairResult) return;  // the job has reported why; the wizard stays where it is
+    if (result == JobResult::Failed) return;  // the job has reported why; the wizard stays where it is
 
     m_pSaveView->ShowRepairSummary(m_strRepairSummary);
-    m_bRepairPageActive = 0;
     SwitchPage(1);
 }
 
@@ -89,8 +84,7 @@ void COrvane_Video_RecoveryApp::VideoSavedAs(const QString& destination) {
     m_strSavedMendedPath = destination;
 }
 
-void COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
-    m_bRepairResult = 0;
+bool COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
     job.ReportProgress(10);
 
     QString folder;
@@ -102,37 +96,36 @@ void COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
     const QString temporaryPath = m_strTempFilePath;
 
     platform::FileDescriptor source;
-    if (!job.WaitInSystem([&] { source = platform::OpenForReading(sourcePath); }) || job.StopRequested()) return;
+    if (!job.WaitInSystem([&] { source = platform::OpenForReading(sourcePath); }) || job.StopRequested()) return false;
     if (!source) {
         platform::ShowNotice(sourcePath + kSourceNotOpenedText);
-        return;
+        return false;
     }
     platform::WorkingFile temporary;  // removed when the job ends, however it ends
     if (!temporary.Create(temporaryPath, kOwnerOnly, false)) {
         // The working name carries the source's extension, which alone may exceed what a name may hold.
         platform::ShowNotice(temporaryPath + (errno == ENAMETOOLONG ? kTempNameTooLongText : kTempNotCreatedText));
-        return;
+        return false;
     }
     job.ReportProgress(kCopyStartPosition);
 
     const std::int64_t size = platform::SizeOf(source.Get());
     const platform::CopyOutcome outcome = platform::CopyInBlocks(
         source.Get(), temporary.Descriptor(), job, [&](std::uint64_t copied) { job.ReportProgressPaced(copyPosition(copied, size)); });
-    if (job.StopRequested()) return;  // nothing more is reported; the copy goes with `temporary`
+    if (job.StopRequested()) return false;  // nothing more is reported; the copy goes with `temporary`
 
     if (outcome == platform::CopyOutcome::ReadFailed) {
         platform::ShowNotice(sourcePath + kSourceNotReadText);
-        return;
+        return false;
     }
     if (outcome == platform::CopyOutcome::WriteFailed) {
         platform::ShowNotice(temporaryPath + kTempNotWrittenText);
-        return;
+        return false;
     }
     job.ReportProgress(kCopyEndPosition);
     // The tool reads the copy, which is read already and stays when the source's card or share
     // goes away; it is removed as soon as the tool is done with it.
-    if (!MendSource(folder, job)) return;
-    m_bRepairResult = 1;
+    return MendSource(folder, job);
 }
 
 QString COrvane_Video_RecoveryApp::AskForReferenceRecording() {

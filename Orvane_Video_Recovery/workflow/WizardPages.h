@@ -1,6 +1,6 @@
 #pragma once
-// The two wizard pages as the workflow sees them. The pages implement these and register
-// themselves with the application object when they are made.
+// The two wizard pages as the workflow sees them. The pages implement these; start-up keeps
+// them as the shell made them.
 #include <QString>
 
 class JobControl;
@@ -20,8 +20,8 @@ public:
     // The menu's Save: the same as the page's Save button.
     virtual void OnSave() = 0;
 
-    // The save job, run on the progress dialog's worker thread.
-    virtual void RunSaveJob(JobControl& job) = 0;
+    // The save job, run on the progress dialog's worker thread; true when the file was saved.
+    virtual bool RunSaveJob(JobControl& job) = 0;
 
     // Shows what the repair found and did, in one line.
     virtual void ShowRepairSummary(const QString& summary) = 0;

@@ -23,7 +23,7 @@ protected:
     // The page's left edge, plain white outside a drag.
     QRgb EdgePixel() const { return Grab(RepairView()).pixel(5, 200); }
     void ExpectNothingChosen() const {
-        EXPECT_TRUE(m_app->m_strSourcePath.isEmpty());
+        EXPECT_TRUE(m_app->SourcePath().isEmpty());
         EXPECT_EQ(RepairView()->m_staticPath->text(), QStringLiteral("Please add corrput video file to repair."));
         EXPECT_TRUE(SamePicture(Grab(RepairView()->m_btnAddFile), Bitmap(ids::IDB_ADD_FILE)));
         EXPECT_TRUE(m_boxes->Records().empty());
@@ -37,8 +37,8 @@ TEST_F(DropTest, AVideoFileDroppedOnTheRepairPageIsChosenAsWithOpen) {
         ForeignDrag drag(RepairView(), m_onPage, {FileUrl(clip)});
         ASSERT_TRUE(drag.Accepted()) << name;
         ASSERT_TRUE(drag.Drop()) << name;
-        EXPECT_EQ(m_app->m_strSourcePath, QDir::toNativeSeparators(clip));
-        EXPECT_EQ(m_app->m_strSourceExt, QString::fromStdString(name.substr(name.rfind('.') + 1)));
+        EXPECT_EQ(m_app->SourcePath(), QDir::toNativeSeparators(clip));
+        EXPECT_EQ(m_app->SourceExt(), QString::fromStdString(name.substr(name.rfind('.') + 1)));
         EXPECT_EQ(RepairView()->m_staticPath->text(), QDir::toNativeSeparators(clip));
         EXPECT_TRUE(SamePicture(Grab(RepairView()->m_btnAddFile), Bitmap(ids::IDB_ADD_FILE_DONE))) << name;
     }
@@ -93,13 +93,13 @@ TEST_F(DropTest, ADroppedNameThatIsGoneIsReportedAsWithOpen) {
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, gone + QStringLiteral(" file does not exists."));
     EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
-    EXPECT_TRUE(m_app->m_strSourcePath.isEmpty());  // not taken: the page and the source agree
+    EXPECT_TRUE(m_app->SourcePath().isEmpty());  // not taken: the page and the source agree
     EXPECT_EQ(RepairView()->m_staticPath->text(), QStringLiteral("Please add corrput video file to repair."));
 }
 
 TEST_F(DropTest, WhileAModalWindowIsOpenTheRepairPageTakesNoDrop) {
     const QString clip = MakeFile("clip.mp4", "x");
-    QDialog modal(m_app->m_pMainWnd);
+    QDialog modal(m_app->MainWindow());
     bool accepted = true, dropped = true;
     QMetaObject::invokeMethod(
         &modal,
@@ -117,16 +117,15 @@ TEST_F(DropTest, WhileAModalWindowIsOpenTheRepairPageTakesNoDrop) {
 }
 
 TEST_F(DropTest, TheSavePageTakesNoDrop) {
-    m_app->m_bRepairPageActive = 0;
     m_app->SwitchPage(1);
     const QString destination = QStringLiteral("/videos/out_(recovered).mp4");
     SaveView()->m_editDest->setText(destination);
     ForeignDrag drag(SaveView(), m_onPage, {FileUrl(MakeFile("clip.mp4", "x"))});
     EXPECT_FALSE(drag.Accepted());
     EXPECT_FALSE(drag.Drop());
-    EXPECT_TRUE(m_app->m_strSourcePath.isEmpty());
+    EXPECT_TRUE(m_app->SourcePath().isEmpty());
     EXPECT_EQ(SaveView()->m_editDest->text(), destination);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), SaveView());
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), SaveView());
 }
 
 }  // namespace

@@ -19,17 +19,16 @@ class FocusTest : public WizardTest {
 protected:
     void SetUp() override {
         WizardTest::SetUp();
-        m_app->m_pMainWnd->activateWindow();
+        m_app->MainWindow()->activateWindow();
         ASSERT_TRUE(testsupport::waitUntil([this] {
             QCoreApplication::processEvents();
-            const QWindow* window = m_app->m_pMainWnd->windowHandle();
-            return window && window->isExposed() && m_app->m_pMainWnd->isActiveWindow();
+            const QWindow* window = m_app->MainWindow()->windowHandle();
+            return window && window->isExposed() && m_app->MainWindow()->isActiveWindow();
         }, std::chrono::seconds(10)));
     }
     QWidget* Focus() const { return QApplication::focusWidget(); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(Focus(), key, modifiers); }
     void ShowSavePage() {
-        m_app->m_bRepairPageActive = 0;
         m_app->SwitchPage(1);
         QCoreApplication::processEvents();  // its first paint puts the focus in the box
     }

@@ -6,6 +6,7 @@
 #include "pages/SaveOptionView.h"
 #include "resources/ResourceIds.h"
 #include "workflow/DlgProgress.h"
+#include "workflow/WizardFrame.h"
 
 #include <QMessageBox>
 #include <QProgressBar>
@@ -19,7 +20,6 @@ bool isWhite(QRgb pixel) { return qRed(pixel) > 245 && qGreen(pixel) > 245 && qB
 class LookTest : public WizardTest {};
 
 TEST_F(LookTest, TheSavePageCarriesTheBandAndWordmarkAndSaveIsTheFilledButton) {
-    m_app->m_bRepairPageActive = 0;
     m_app->SwitchPage(1);
     SaveView()->resize(840, 470);
     const QImage page = Grab(SaveView());
@@ -49,8 +49,8 @@ TEST_F(LookTest, TheRepairIllustrationEndsInsideThePicture) {
 }
 
 TEST_F(LookTest, TheProgressDialogIsFlatAndStopLooksLikeAButton) {
-    CDlgProgress dialog;
-    dialog.m_bRepairMode = true;  // its job ends at once: no ZMTE is installed
+    CDlgProgress dialog(m_app->MainWindow(), [](JobControl&) { return false; });  // a job that ends at once
+    dialog.m_bRepairMode = true;
     QImage stop, bar;
     OnceDialogRuns([&](CDlgProgress* shown) {
         shown->m_progressBar->setValue(40);

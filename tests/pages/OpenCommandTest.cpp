@@ -32,8 +32,8 @@ TEST_F(OpenCommandTest, AChosenFileBecomesTheSourceAndIsShown) {
     const QString clip = MakeFile("holiday clip.MOV", "data");
     m_dialogs->Choose(clip);
     m_app->OnOpenVideo();
-    EXPECT_EQ(m_app->m_strSourcePath, clip);
-    EXPECT_EQ(m_app->m_strSourceExt, QStringLiteral("MOV"));
+    EXPECT_EQ(m_app->SourcePath(), clip);
+    EXPECT_EQ(m_app->SourceExt(), QStringLiteral("MOV"));
     EXPECT_EQ(Label(), clip);
     EXPECT_TRUE(m_boxes->Records().empty());
 }
@@ -42,7 +42,7 @@ TEST_F(OpenCommandTest, CancelKeepsWhatWasChosenBefore) {
     const QString initial = Label();
     m_dialogs->Cancel();
     m_app->OnOpenVideo();
-    EXPECT_TRUE(m_app->m_strSourcePath.isEmpty());
+    EXPECT_TRUE(m_app->SourcePath().isEmpty());
     EXPECT_EQ(Label(), initial);
 
     const QString clip = MakeFile("a.mp4", "x");
@@ -50,7 +50,7 @@ TEST_F(OpenCommandTest, CancelKeepsWhatWasChosenBefore) {
     m_app->OnOpenVideo();
     m_dialogs->Cancel();
     m_app->OnOpenVideo();
-    EXPECT_EQ(m_app->m_strSourcePath, clip);
+    EXPECT_EQ(m_app->SourcePath(), clip);
     EXPECT_EQ(Label(), clip);
 }
 
@@ -63,7 +63,7 @@ TEST_F(OpenCommandTest, ANameThatDoesNotExistIsReportedTrimmedAndNotTaken) {
             m_app->OnOpenVideo();
         }
         const QString shownBefore = Label();
-        const QString extensionBefore = m_app->m_strSourceExt;
+        const QString extensionBefore = m_app->SourceExt();
         m_dialogs->Choose(QStringLiteral("  ") + missing + QStringLiteral(" "));
         m_app->OnOpenVideo();
 
@@ -71,8 +71,8 @@ TEST_F(OpenCommandTest, ANameThatDoesNotExistIsReportedTrimmedAndNotTaken) {
         EXPECT_EQ(m_boxes->Records().back().text, missing + QStringLiteral(" file does not exists.")) << chosenBefore;
         EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
         // The page and the source still agree: both are what was chosen before.
-        EXPECT_EQ(m_app->m_strSourcePath, earlier) << chosenBefore;
-        EXPECT_EQ(m_app->m_strSourceExt, extensionBefore) << chosenBefore;
+        EXPECT_EQ(m_app->SourcePath(), earlier) << chosenBefore;
+        EXPECT_EQ(m_app->SourceExt(), extensionBefore) << chosenBefore;
         EXPECT_EQ(Label(), shownBefore) << chosenBefore;
         if (chosenBefore) {
             EXPECT_EQ(Label(), earlier);

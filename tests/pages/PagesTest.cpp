@@ -26,16 +26,15 @@ protected:
     COrvane_Video_RecoveryView* RepairPage() const { return RepairView(); }
     CSaveOptionView* SavePage() const { return SaveView(); }
     void ShowSavePage() {
-        m_app->m_bRepairPageActive = 0;
         m_app->SwitchPage(1);
     }
     // Widgets paint on the screen, and focus moves with its events, once the frame is exposed and active.
     bool ShowFrameActive() {
-        m_app->m_pMainWnd->activateWindow();
+        m_app->MainWindow()->activateWindow();
         return testsupport::waitUntil([this] {
             QCoreApplication::processEvents();
-            const QWindow* window = m_app->m_pMainWnd->windowHandle();
-            return window && window->isExposed() && m_app->m_pMainWnd->isActiveWindow();
+            const QWindow* window = m_app->MainWindow()->windowHandle();
+            return window && window->isExposed() && m_app->MainWindow()->isActiveWindow();
         }, std::chrono::seconds(10));
     }
 };
@@ -222,9 +221,9 @@ TEST_F(PagesTest, EveryRepaintOfTheSavePageLeavesTheFocusInTheDestinationBox) {
     ASSERT_TRUE(ShowFrameActive());
     for (QWidget* elsewhere : std::initializer_list<QWidget*>{SavePage()->m_btnSave, SavePage()->m_btnBrowse}) {
         elsewhere->setFocus();
-        ASSERT_EQ(m_app->m_pMainWnd->focusWidget(), elsewhere);
+        ASSERT_EQ(m_app->MainWindow()->focusWidget(), elsewhere);
         SavePage()->repaint();
-        EXPECT_EQ(m_app->m_pMainWnd->focusWidget(), SavePage()->m_editDest);
+        EXPECT_EQ(m_app->MainWindow()->focusWidget(), SavePage()->m_editDest);
     }
 }
 
@@ -234,8 +233,8 @@ TEST_F(PagesTest, AClickOnASavePageButtonIsNotLostToTheFocusMovingBack) {
     SavePage()->m_editDest->setFocus();
     // Through the window, as the pointer's click arrives: the press gives the button the focus.
     QTest::mouseClick(SavePage()->m_btnBack, Qt::LeftButton);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), RepairPage());
-    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), RepairPage());
+    EXPECT_TRUE(m_app->RepairPageActive());
 }
 
 }  // namespace

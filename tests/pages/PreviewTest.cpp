@@ -67,10 +67,10 @@ TEST_F(PreviewTest, ThePlayerGetsTheTrimmedSourcePathAsItsWholeArgumentVector) {
     };
     for (const PathCase& path : cases) {
         std::filesystem::remove(Record());
-        m_app->m_strSourcePath = path.source;
+        m_app->SetSource(path.source, m_app->SourceExt());
         SaveView()->OnPreview();
         EXPECT_EQ(PlayerArguments(), std::vector<std::string>{path.received});
-        EXPECT_EQ(m_app->m_strSourcePath, path.source);  // the selection itself is untouched
+        EXPECT_EQ(m_app->SourcePath(), path.source);  // the selection itself is untouched
     }
     EXPECT_TRUE(m_boxes->Records().empty());
 }
@@ -90,8 +90,8 @@ TEST_F(PreviewTest, ThePlayerPlaysWhatSaveWillWrite) {
     RepairToolScript("output MENDED\n"
                      R"(out {"verdict": "mended", "findings": ["Dropped 2 damaged video packets."], "pictures": 8, "pictures_seen": 10})");
     Repair();
-    ASSERT_FALSE(m_app->m_strMendedFilePath.isEmpty());
-    EXPECT_EQ(previewed(), std::vector<std::string>{m_app->m_strMendedFilePath.toStdString()});
+    ASSERT_FALSE(m_app->MendedFilePath().isEmpty());
+    EXPECT_EQ(previewed(), std::vector<std::string>{m_app->MendedFilePath().toStdString()});
 
     // Once saved, the mended file is gone and the saved copy is what a second save writes.
     m_dialogs->Choose(QString::fromStdString((m_dir / "out").string()));
@@ -106,7 +106,7 @@ TEST_F(PreviewTest, ThePlayerPlaysWhatSaveWillWrite) {
 }
 
 TEST_F(PreviewTest, AMissingPlayerIsReportedAndNothingStarts) {
-    m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
+    m_app->SetSource(MakeFile("clip.mp4", "data"), m_app->SourceExt());
     SaveView()->OnPreview();
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, GetToolPath(QStringLiteral("ZMTP")) + QStringLiteral(" not found.\nPlease check whether software is properly installed."));
@@ -117,7 +117,7 @@ TEST_F(PreviewTest, AMissingPlayerIsReportedAndNothingStarts) {
 TEST_F(PreviewTest, PreviewReturnsOnlyAfterThePlayerHasEnded) {
     const std::string gate = InstallGatedPlayer();
     ASSERT_FALSE(gate.empty());
-    m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
+    m_app->SetSource(MakeFile("clip.mp4", "data"), m_app->SourceExt());
 
     std::atomic<bool> previewReturned{false};
     bool runningWhilePreviewWaited = false;
@@ -135,14 +135,13 @@ TEST_F(PreviewTest, PreviewReturnsOnlyAfterThePlayerHasEnded) {
     previewReturned = true;
     releaser.join();
     EXPECT_TRUE(runningWhilePreviewWaited);
-    EXPECT_EQ(PlayerArguments(), std::vector<std::string>{m_app->m_strSourcePath.toStdString()});
+    EXPECT_EQ(PlayerArguments(), std::vector<std::string>{m_app->SourcePath().toStdString()});
 }
 
 TEST_F(PreviewTest, WhileThePlayerRunsTheWizardIsServedButWhatIsClickedNeverRuns) {
     const std::string gate = InstallGatedPlayer();
     ASSERT_FALSE(gate.empty());
-    m_app->m_strSourcePath = MakeFile("clip.mp4", "data");
-    m_app->m_bRepairPageActive = 0;
+    m_app->SetSource(MakeFile("clip.mp4", "data"), m_app->SourceExt());
     m_app->SwitchPage(1);
 
     // A user clicks Back and Save while the player runs. The clicks wait in the queue ahead of a
@@ -171,8 +170,8 @@ TEST_F(PreviewTest, WhileThePlayerRunsTheWizardIsServedButWhatIsClickedNeverRuns
     releaser.join();
     QCoreApplication::processEvents();  // whatever still waits in the queue
     EXPECT_TRUE(servedWhilePlaying);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), SaveView());  // Back did not run
-    EXPECT_EQ(m_app->m_bRepairPageActive, 0);
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), SaveView());  // Back did not run
+    EXPECT_FALSE(m_app->RepairPageActive());
     EXPECT_TRUE(m_boxes->Records().empty());  // nor did Save, which would ask for a destination
 }
 

@@ -123,7 +123,7 @@ TEST_F(RememberedFoldersTest, AFailedSaveOrASystemFolderIsNeverRememberedNorOffe
         QSettings().setValue(QStringLiteral("Settings/LastDestinationFolder"), remembered);
         QSettings().setValue(QStringLiteral("Settings/LastSourceFolder"), remembered);
         Restart();
-        m_app->m_strSourcePath = FileIn("camera", "a.mp4");
+        m_app->SetSource(FileIn("camera", "a.mp4"), m_app->SourceExt());
         EXPECT_EQ(BrowseStartsIn(), Folder("camera"));
         EXPECT_EQ(OpenStartsIn(), QString());
     }

@@ -35,7 +35,6 @@ protected:
     void SetUp() override {
         WizardTest::SetUp();
         std::filesystem::create_directory(m_dir / "out");
-        m_app->m_bRepairPageActive = 0;
         m_app->SwitchPage(1);
     }
     CSaveOptionView* Page() const { return SaveView(); }
@@ -44,8 +43,7 @@ protected:
     QStringList FilesInOutFolder() const { return QDir(OutFolder()).entryList(QDir::Files | QDir::Hidden); }
 
     void SelectSource(const std::string& name, const std::string& bytes, const QString& extension) {
-        m_app->m_strSourcePath = MakeFile(name, bytes);
-        m_app->m_strSourceExt = extension;
+        m_app->SetSource(MakeFile(name, bytes), extension);
     }
     // Browse, choosing `chosen` in the save-file dialog.
     void Browse(const QString& chosen) {
@@ -81,7 +79,7 @@ TEST_F(SaveTest, BrowseAppendsTheRecoveredSuffixAndTheSourceExtension) {
         {QString(), QStringLiteral("/clip"), QStringLiteral("/clip_(recovered).")},
     };
     for (const NameCase& name : cases) {
-        m_app->m_strSourceExt = name.extension;
+        m_app->SetSource(m_app->SourcePath(), name.extension);
         Browse(OutFolder() + name.chosen);
         EXPECT_EQ(Box(), OutFolder() + name.expected);
         EXPECT_EQ(Page()->m_strDestPath, Box());
@@ -109,7 +107,7 @@ TEST_F(SaveTest, ASecondBrowseKeepsTheEarlierPathUnlessANewNameIsAccepted) {
         {"existing name, No", true, platform::IDNO, false},
         {"existing name, Yes", true, platform::IDYES, true},
     };
-    m_app->m_strSourceExt = QStringLiteral("mp4");
+    m_app->SetSource(m_app->SourcePath(), QStringLiteral("mp4"));
     const QString earlier = OutFolder() + QStringLiteral("/earlier_(recovered).mp4");
     const QString second = OutFolder() + QStringLiteral("/second_(recovered).mp4");
     for (const SecondBrowseCase& test : cases) {
@@ -143,7 +141,7 @@ TEST_F(SaveTest, SaveWithoutADestinationAsksForOneFromTheButtonAndTheMenu) {
     InstallSaveTools();
     SelectSource("clip.mp4", "data", QStringLiteral("mp4"));
     Page()->m_btnSave->click();
-    EXPECT_TRUE(platform::RouteCommand(ids::ID_FILE_SAVE_RECOVERED, m_app->m_pMainWnd->CommandChain()));
+    EXPECT_TRUE(platform::RouteCommand(ids::ID_FILE_SAVE_RECOVERED, m_app->MainWindow()->CommandChain()));
     // Back empties the box again.
     Browse(OutFolder() + QStringLiteral("/clip"));
     Page()->OnBack();
@@ -152,7 +150,7 @@ TEST_F(SaveTest, SaveWithoutADestinationAsksForOneFromTheButtonAndTheMenu) {
     const QString ask = QStringLiteral("Please provide path to save the output file.");
     EXPECT_EQ(m_boxes->Texts(), (QStringList{ask, ask, ask}));
     for (const platform::MessageBoxRecord& record : m_boxes->Records()) EXPECT_EQ(record.style, MB_OK | MB_ICONINFORMATION);
-    EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
+    EXPECT_EQ(m_app->ProgressDialog(), nullptr);  // no dialog was shown
 }
 
 // Records every message box and whether the progress dialog was open while it showed.
@@ -165,7 +163,7 @@ public:
     };
     explicit DialogAwareBoxes(COrvane_Video_RecoveryApp* app) {
         platform::SetMessageBoxResponder([this, app](const QString& text, unsigned style) {
-            shown.push_back({text, style, app->m_pProgressDlg && app->m_pProgressDlg->isVisible()});
+            shown.push_back({text, style, app->ProgressDialog() && app->ProgressDialog()->isVisible()});
             return platform::IDOK;
         });
     }
@@ -228,16 +226,15 @@ TEST_F(SaveTest, SaveCopiesTheSourceExactlyAndSavingAgainReplacesTheCopy) {
     EXPECT_EQ(testsupport::readFile(output.toStdString()), "shorter now");
     EXPECT_EQ(m_boxes->Texts(), (QStringList{kSaved, kSaved}));
     EXPECT_EQ(FilesInOutFolder(), QStringList{QStringLiteral("clip_(recovered).mp4")});
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[1]);  // the wizard stays
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), m_app->Page(1));  // the wizard stays
 }
 
 TEST_F(SaveTest, BackReturnsToTheRepairPageAndEmptiesTheDestination) {
-    m_app->m_bRepairPageActive = 0;
     m_app->SwitchPage(1);
     Page()->m_editDest->setText(QStringLiteral("/somewhere/clip_(recovered).mp4"));
     Page()->OnBack();
-    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[0]);
+    EXPECT_TRUE(m_app->RepairPageActive());
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), m_app->Page(0));
     EXPECT_TRUE(Page()->m_editDest->text().isEmpty());
 }
 
@@ -245,8 +242,7 @@ TEST_F(SaveTest, YesToStopSavingDiscardsThePartialCopyKeepsTheEarlierFileAndSays
     InstallSaveTools();
     const std::filesystem::path fifo = m_dir / "stream.mp4";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    m_app->m_strSourcePath = QString::fromStdString(fifo.string());
-    m_app->m_strSourceExt = QStringLiteral("mp4");
+    m_app->SetSource(QString::fromStdString(fifo.string()), QStringLiteral("mp4"));
     Browse(OutFolder() + QStringLiteral("/clip"));
     testsupport::writeFile(Box().toStdString(), "earlier copy");
     m_boxes->Answer(platform::IDYES);
@@ -289,8 +285,7 @@ TEST_F(SaveTest, BrowseAndSaveRefuseTheSourceItselfUnderAnyNameOrLink) {
     };
     InstallSaveTools();
     testsupport::writeFile(source, "the damaged original");
-    m_app->m_strSourcePath = QString::fromStdString(source);
-    m_app->m_strSourceExt = QStringLiteral("mp4");
+    m_app->SetSource(QString::fromStdString(source), QStringLiteral("mp4"));
     for (const SameFileCase& test : cases) {
         SCOPED_TRACE(test.what);
         test.arrange(source);
@@ -303,7 +298,7 @@ TEST_F(SaveTest, BrowseAndSaveRefuseTheSourceItselfUnderAnyNameOrLink) {
         // A box that names the source all the same (it became one after Browse) is refused by Save.
         Page()->m_editDest->setText(destination);
         Page()->OnSave();
-        EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
+        EXPECT_EQ(m_app->ProgressDialog(), nullptr);  // no dialog was shown
 
         const std::vector<platform::MessageBoxRecord> shown(m_boxes->Records().begin() + before, m_boxes->Records().end());
         ASSERT_EQ(shown.size(), 2u);
@@ -365,7 +360,7 @@ TEST_F(SaveAfterRepairTest, SaveWritesTheMendedVideoOrTheSoundSourceAndThePageSa
         Save();
         EXPECT_EQ(testsupport::readFile(Box().toStdString()), test.saved);
         EXPECT_EQ(QStringList(m_boxes->Texts().mid(static_cast<qsizetype>(before))), (QStringList{kSaved, kSaved}));
-        EXPECT_EQ(testsupport::readFile(m_app->m_strSourcePath.toStdString()), source);
+        EXPECT_EQ(testsupport::readFile(m_app->SourcePath().toStdString()), source);
         PressBack();
     }
 }
@@ -385,7 +380,7 @@ TEST_F(SaveAfterRepairTest, ASavedVideoGetsTheSourcesPermissionBitsLessTheUmaskM
         for (const auto& [what, script] : repairs) {
             SCOPED_TRACE(testing::Message() << what << " " << std::oct << test.source << " umask " << test.umask);
             SelectSource("clip.mp4", "source bytes", QStringLiteral("mp4"));
-            ASSERT_EQ(::chmod(m_app->m_strSourcePath.toLocal8Bit().constData(), static_cast<mode_t>(test.source)), 0);
+            ASSERT_EQ(::chmod(m_app->SourcePath().toLocal8Bit().constData(), static_cast<mode_t>(test.source)), 0);
             RepairToolScript(script);
             const mode_t previousMask = ::umask(test.umask);
             Repair();
@@ -433,7 +428,7 @@ protected:
 TEST_F(FailedSaveTest, TheSourceGoneIsReportedAndAnExistingCopyStays) {
     Run("source gone", QStringLiteral("No such file or directory."), [this] {
         testsupport::writeFile(Box().toStdString(), "earlier copy");
-        QFile::remove(m_app->m_strSourcePath);
+        QFile::remove(m_app->SourcePath());
     }, Plainly);
 }
 

@@ -65,7 +65,6 @@ TEST_F(WholeNamesTest, NamesThatLookLikeMarkupShowAsTyped) {
     EXPECT_EQ(Label()->text(), path);
     EXPECT_EQ(ShownTip(Label()), path);
 
-    m_app->m_bRepairPageActive = 0;
     m_app->SwitchPage(1);
     std::filesystem::create_directories(m_dir / "<i>out");
     const QString chosen = QString::fromStdString((m_dir / "<i>out" / "<u>y").string());

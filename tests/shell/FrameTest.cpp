@@ -109,7 +109,6 @@ TEST_F(ShellTest, TheMenusKeysRunItsCommandsWithTheMenusEnabling) {
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
     for (const Case& c : cases) {
-        m_app->m_bRepairPageActive = c.onSavePage ? 0 : 1;
         m_app->SwitchPage(c.onSavePage ? 1 : 0);
         const std::size_t dialogsBefore = m_dialogs->Requests().size();
         const qsizetype boxesBefore = m_boxes->Texts().size();

@@ -27,7 +27,7 @@ void ShellTest::TearDown() {
 }
 
 // The shell made the frame from this class.
-CMainFrame* ShellTest::Frame() const { return static_cast<CMainFrame*>(m_app->m_pMainWnd); }
+CMainFrame* ShellTest::Frame() const { return static_cast<CMainFrame*>(m_app->MainWindow()); }
 
 QAction* ShellTest::MenuItem(int command) const {
     for (QAction* popupAction : Frame()->m_wndMenuBar->actions()) {
@@ -45,7 +45,6 @@ QAction* ShellTest::MenuItem(int command) const {
 }
 
 void ShellTest::ShowSavePage() {
-    m_app->m_bRepairPageActive = 0;
     m_app->SwitchPage(1);
 }
 

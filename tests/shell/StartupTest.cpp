@@ -72,7 +72,7 @@ TEST(StartupTest, AnInstanceThatMayNotRunSaysWhyAndShowsNoWindow) {
         platform::SetMessageBoxResponder({});
 
         EXPECT_FALSE(running) << c.name;
-        EXPECT_EQ(app.m_pMainWnd, nullptr) << c.name;
+        EXPECT_EQ(app.MainWindow(), nullptr) << c.name;
         ASSERT_EQ(shown.size(), 1u) << c.name;
         EXPECT_EQ(shown[0].text, c.text) << c.name;
         EXPECT_EQ(shown[0].style, c.style) << c.name;
@@ -93,7 +93,7 @@ TEST_F(ShellTest, RecentFileListKeepsTheFourNewestAcrossRuns) {
 }
 
 TEST_F(ShellTest, EditPopupMenuIsRegisteredWithItsThreeCommands) {
-    CContextMenuManager* menus = GetContextMenuManager();
+    CContextMenuManager* menus = m_app->ContextMenus();
     ASSERT_NE(menus, nullptr);
     QMenu* edit = menus->Menu(ids::IDR_POPUP_EDIT);
     ASSERT_NE(edit, nullptr);

@@ -73,8 +73,7 @@ protected:
         ShellTest::SetUp();
         InstallTool(QStringLiteral("ZMTS"));
         InstallTool(QStringLiteral("ZMTD"));
-        m_app->m_strSourcePath = MakeFile("source.mp4", "video bytes");
-        m_app->m_strSourceExt = QStringLiteral("mp4");
+        m_app->SetSource(MakeFile("source.mp4", "video bytes"), QStringLiteral("mp4"));
         ShowSavePage();
     }
 };

@@ -8,6 +8,7 @@
 #include "workflow/WizardFrame.h"
 #include "workflow/WizardPages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -75,15 +76,14 @@ QString WizardTest::MakeFile(const std::string& name, const std::string& bytes) 
 }
 
 void WizardTest::OnceDialogRuns(std::function<void(CDlgProgress*)> work) {
-    // Queued before the command starts, so it runs first once the dialog's loop turns; dropped
-    // with the wizard when no dialog came.
+    // Queued before the command starts, so it runs first once the dialog's loop turns, when the
+    // dialog is the window on top; dropped with the wizard when no dialog came.
     QMetaObject::invokeMethod(
-        m_app.get(), [this, work] { work(m_app->m_pProgressDlg); }, Qt::QueuedConnection);
+        m_app.get(), [work] { work(qobject_cast<CDlgProgress*>(QApplication::activeModalWidget())); }, Qt::QueuedConnection);
 }
 
 void WizardTest::SelectSource(const QString& path) const {
-    m_app->m_strSourcePath = path;
-    m_app->m_strSourceExt = QFileInfo(path).suffix();
+    m_app->SetSource(path, QFileInfo(path).suffix());
 }
 
 std::vector<int> WizardTest::Repair() {
@@ -96,11 +96,11 @@ std::vector<int> WizardTest::Repair() {
 }
 
 bool WizardTest::OnSavePage() const {
-    return m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[1] && m_app->m_bRepairPageActive == 0;
+    return m_app->MainWindow()->GetActiveView() == m_app->Page(1) && !m_app->RepairPageActive();
 }
 
 bool WizardTest::OnRepairPage() const {
-    return m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[0] && m_app->m_bRepairPageActive == 1;
+    return m_app->MainWindow()->GetActiveView() == m_app->Page(0) && m_app->RepairPageActive();
 }
 
 void WizardTest::OnceTheJobWaitsOn(const std::filesystem::path& source, std::function<void(CDlgProgress*)> work) {
@@ -133,8 +133,8 @@ QStringList WizardTest::FilesLeftInProgramFolder() const {
 }
 
 // The shell made the pages from these classes.
-COrvane_Video_RecoveryView* WizardTest::RepairView() const { return static_cast<COrvane_Video_RecoveryView*>(m_app->m_pRepairView); }
+COrvane_Video_RecoveryView* WizardTest::RepairView() const { return static_cast<COrvane_Video_RecoveryView*>(m_app->Page(0)); }
 
-CSaveOptionView* WizardTest::SaveView() const { return static_cast<CSaveOptionView*>(m_app->m_pSaveView); }
+CSaveOptionView* WizardTest::SaveView() const { return static_cast<CSaveOptionView*>(m_app->Page(1)); }
 
 void WizardTest::PressBack() const { SaveView()->OnBack(); }

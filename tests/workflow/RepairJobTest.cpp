@@ -50,7 +50,7 @@ TEST_F(RepairJobTest, AMissingEngineOrRepairToolIsNamedByItsFullPath) {
         EXPECT_EQ(m_boxes->Records().back().text, ProgramFolder() + QLatin1Char('/') + QString::fromLatin1(test.reported) +
                                                       QStringLiteral(" not found.\nPlease check whether software is properly installed."));
         EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
-        EXPECT_EQ(m_app->m_pProgressDlg, nullptr);  // no dialog was shown
+        EXPECT_EQ(m_app->ProgressDialog(), nullptr);  // no dialog was shown
         EXPECT_TRUE(OnRepairPage());
     }
 }
@@ -62,8 +62,8 @@ TEST_F(RepairJobTest, CompleteRepairShowsItsProgressLeavesNoCopyAndMovesToTheSav
     EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 70, 85, 100}));
     EXPECT_TRUE(m_boxes->Records().empty());
     EXPECT_TRUE(OnSavePage());
-    EXPECT_TRUE(m_app->m_strTempFilePath.startsWith(ProgramFolder() + QLatin1Char('/')));
-    EXPECT_TRUE(m_app->m_strTempFilePath.endsWith(QStringLiteral("}.mp4")));
+    EXPECT_TRUE(m_app->TempFilePath().startsWith(ProgramFolder() + QLatin1Char('/')));
+    EXPECT_TRUE(m_app->TempFilePath().endsWith(QStringLiteral("}.mp4")));
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
 }
 
@@ -71,7 +71,7 @@ TEST_F(RepairJobTest, AnEmptySourceAndANameWithoutExtensionStillRepair) {
     InstallRepairTools();
     SelectSource(MakeFile("noextension", ""));
     EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 70, 85, 100}));
-    EXPECT_TRUE(m_app->m_strTempFilePath.endsWith(QStringLiteral("}.")));
+    EXPECT_TRUE(m_app->TempFilePath().endsWith(QStringLiteral("}.")));
     EXPECT_TRUE(OnSavePage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
 }
@@ -80,10 +80,10 @@ TEST_F(RepairJobTest, EachRepairUsesANewTemporaryName) {
     InstallRepairTools();
     SelectSource(MakeFile("clip.mov", "abc"));
     Repair();
-    const QString first = m_app->m_strTempFilePath;
+    const QString first = m_app->TempFilePath();
     PressBack();
     Repair();
-    EXPECT_NE(first, m_app->m_strTempFilePath);
+    EXPECT_NE(first, m_app->TempFilePath());
     EXPECT_TRUE(OnSavePage());
 }
 
@@ -92,7 +92,7 @@ TEST_F(RepairJobTest, AMissingSourceIsReportedAndTheWizardStays) {
     SelectSource(QString::fromStdString((m_dir / "gone.mp4").string()));
     EXPECT_EQ(Repair(), std::vector<int>{10});
     ASSERT_EQ(m_boxes->Texts().size(), 1);
-    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strSourcePath + QStringLiteral(" could not be opened.\nPlease check that the file exists and is not in use."));
+    EXPECT_EQ(m_boxes->Texts()[0], m_app->SourcePath() + QStringLiteral(" could not be opened.\nPlease check that the file exists and is not in use."));
     EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
     EXPECT_TRUE(OnRepairPage());
 }
@@ -124,8 +124,8 @@ TEST_F(RepairJobTest, ATemporaryFileThatCannotBeCreatedIsReportedWithItsCauseAnd
         const qsizetype shownBefore = m_boxes->Texts().size();
         EXPECT_EQ(Repair(), std::vector<int>{10}) << c.name;
         ASSERT_EQ(m_boxes->Texts().size(), shownBefore + 1) << c.name;
-        EXPECT_EQ(m_boxes->Texts().last(), m_app->m_strTempFilePath + QStringLiteral(" could not be created.\n") + c.cause) << c.name;
-        EXPECT_TRUE(m_app->m_strTempFilePath.startsWith((c.folderUnwritable ? blocker + QStringLiteral("/bin") : ProgramFolder()) +
+        EXPECT_EQ(m_boxes->Texts().last(), m_app->TempFilePath() + QStringLiteral(" could not be created.\n") + c.cause) << c.name;
+        EXPECT_TRUE(m_app->TempFilePath().startsWith((c.folderUnwritable ? blocker + QStringLiteral("/bin") : ProgramFolder()) +
                                                          QStringLiteral("/{")))
             << c.name;
         EXPECT_TRUE(OnRepairPage()) << c.name;
@@ -140,7 +140,7 @@ TEST_F(RepairJobTest, AReadErrorIsReportedAndLeavesNoCopy) {
     SelectSource(QString::fromStdString((m_dir / "folder.mp4").string()));
     EXPECT_EQ(Repair(), (std::vector<int>{10, 40}));
     ASSERT_EQ(m_boxes->Texts().size(), 1);
-    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strSourcePath + QStringLiteral(" could not be read.\nPlease check that the file exists and is not in use."));
+    EXPECT_EQ(m_boxes->Texts()[0], m_app->SourcePath() + QStringLiteral(" could not be read.\nPlease check that the file exists and is not in use."));
     EXPECT_TRUE(OnRepairPage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
 }
@@ -159,7 +159,7 @@ TEST_F(RepairJobTest, AWriteErrorIsReportedAndLeavesNoCopy) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_LT(positions.back(), 100);
     ASSERT_EQ(m_boxes->Texts().size(), 1);
-    EXPECT_EQ(m_boxes->Texts()[0], m_app->m_strTempFilePath + QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full."));
+    EXPECT_EQ(m_boxes->Texts()[0], m_app->TempFilePath() + QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full."));
     EXPECT_TRUE(OnRepairPage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
 }
@@ -168,16 +168,16 @@ TEST_F(RepairJobTest, TheWorkingCopyIsTheOwnersOnlyAndAmongTheFilesTheProgramRem
     InstallRepairTools();
     const mode_t previousMask = ::umask(022);
     SelectSource(MakeFile("private.mp4", std::string(5000, 'p')));
-    ::chmod(m_app->m_strSourcePath.toLocal8Bit().constData(), 0600);
+    ::chmod(m_app->SourcePath().toLocal8Bit().constData(), 0600);
     int mode = -1;
     bool removedAtTheEnd = false;
     OnceDialogRuns([&](CDlgProgress* dialog) {
         QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [&](int position) {
             if (position != 40) return;  // the copy exists from here until the job ends
             struct stat status {};
-            if (::stat(m_app->m_strTempFilePath.toLocal8Bit().constData(), &status) == 0) mode = static_cast<int>(status.st_mode & 0777);
+            if (::stat(m_app->TempFilePath().toLocal8Bit().constData(), &status) == 0) mode = static_cast<int>(status.st_mode & 0777);
             platform::RemoveAllWorkingFiles();  // as on SIGTERM or at the session's end
-            removedAtTheEnd = !QFile::exists(m_app->m_strTempFilePath);
+            removedAtTheEnd = !QFile::exists(m_app->TempFilePath());
         });
     });
     m_app->OnRepair();

@@ -49,7 +49,7 @@ protected:
     }
     QString Tool() const { return GetToolPath(QStringLiteral("ZMTR")); }
     QString MendedBytes() const {
-        QFile file(m_app->m_strMendedFilePath);
+        QFile file(m_app->MendedFilePath());
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
 };
@@ -60,29 +60,29 @@ TEST_F(RepairToolTest, AMendedVideoIsKeptInTheWorkingFolderWithItsSummaryAndTheT
     EXPECT_EQ(Repair(), (std::vector<int>{10, 40, 70, 79, 88, 100}));
     EXPECT_TRUE(m_boxes->Records().empty());
     EXPECT_TRUE(OnSavePage());
-    EXPECT_EQ(m_app->m_strRepairSummary, QStringLiteral("Index rewritten: 1,204 of 1,210 pictures kept."));
+    EXPECT_EQ(m_app->RepairSummary(), QStringLiteral("Index rewritten: 1,204 of 1,210 pictures kept."));
     EXPECT_EQ(MendedBytes(), QStringLiteral("MENDED"));
-    EXPECT_EQ(m_app->VideoToSave(), m_app->m_strMendedFilePath);
+    EXPECT_EQ(m_app->VideoToSave(), m_app->MendedFilePath());
 
     // The tool got the working copy, the source it copies and a new working name, by an argument vector.
     const auto runs = RepairToolRuns();
     ASSERT_EQ(runs.size(), 1u);
-    const std::vector<std::string> expected{"--copy-of", m_app->m_strSourcePath.toStdString(), "--progress", "--",
-                                            m_app->m_strTempFilePath.toStdString(), m_app->m_strMendedFilePath.toStdString()};
+    const std::vector<std::string> expected{"--copy-of", m_app->SourcePath().toStdString(), "--progress", "--",
+                                            m_app->TempFilePath().toStdString(), m_app->MendedFilePath().toStdString()};
     EXPECT_EQ(std::vector<std::string>(runs[0].begin() + 1, runs[0].end()), expected);
-    EXPECT_TRUE(m_app->m_strMendedFilePath.startsWith(ProgramFolder() + QStringLiteral("/{")));
-    EXPECT_TRUE(m_app->m_strMendedFilePath.endsWith(QStringLiteral("}.mp4")));
-    EXPECT_NE(m_app->m_strMendedFilePath, m_app->m_strTempFilePath);
-    EXPECT_EQ(FilesLeftInProgramFolder(), QStringList{QFileInfo(m_app->m_strMendedFilePath).fileName()});
+    EXPECT_TRUE(m_app->MendedFilePath().startsWith(ProgramFolder() + QStringLiteral("/{")));
+    EXPECT_TRUE(m_app->MendedFilePath().endsWith(QStringLiteral("}.mp4")));
+    EXPECT_NE(m_app->MendedFilePath(), m_app->TempFilePath());
+    EXPECT_EQ(FilesLeftInProgramFolder(), QStringList{QFileInfo(m_app->MendedFilePath()).fileName()});
 }
 
 TEST_F(RepairToolTest, ASoundVideoIsSavedFromTheSourceAndTheToolsCopyIsDeleted) {
     RepairToolScript(std::string("output COPY\nout ") + kSound + "\n");
     Repair();
     EXPECT_TRUE(OnSavePage());
-    EXPECT_EQ(m_app->m_strRepairSummary, QStringLiteral("No damage found: the video is saved as it is."));
-    EXPECT_TRUE(m_app->m_strMendedFilePath.isEmpty());
-    EXPECT_EQ(m_app->VideoToSave(), m_app->m_strSourcePath);
+    EXPECT_EQ(m_app->RepairSummary(), QStringLiteral("No damage found: the video is saved as it is."));
+    EXPECT_TRUE(m_app->MendedFilePath().isEmpty());
+    EXPECT_EQ(m_app->VideoToSave(), m_app->SourcePath());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
 }
 
@@ -114,14 +114,14 @@ TEST_F(RepairToolTest, TheToolReadsTheWorkingCopyWhichGoesOnceTheToolIsDoneAndIt
         Repair();
         const auto runs = RepairToolRuns();
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0][runs[0].size() - 2], m_app->m_strTempFilePath.toStdString());
+        EXPECT_EQ(runs[0][runs[0].size() - 2], m_app->TempFilePath().toStdString());
         if (test.notice.isEmpty()) {
             EXPECT_TRUE(OnSavePage());
             EXPECT_EQ(MendedBytes(), QStringLiteral("damaged bytes"));  // the copy had every byte of the source
-            EXPECT_EQ(FilesLeftInProgramFolder(), QStringList{QFileInfo(m_app->m_strMendedFilePath).fileName()});
+            EXPECT_EQ(FilesLeftInProgramFolder(), QStringList{QFileInfo(m_app->MendedFilePath()).fileName()});
             PressBack();
         } else {
-            EXPECT_EQ(notice, QString(test.notice).replace(QStringLiteral("<source>"), m_app->m_strSourcePath));
+            EXPECT_EQ(notice, QString(test.notice).replace(QStringLiteral("<source>"), m_app->SourcePath()));
             EXPECT_TRUE(filesAtNotice.isEmpty()) << filesAtNotice.join(' ').toStdString();
         }
         EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
@@ -137,7 +137,7 @@ TEST_F(RepairToolTest, TheMendedFileIsTheOwnersOnlyWhateverTheUmask) {
         Repair();
         ::umask(previousMask);
         struct stat status {};
-        ASSERT_EQ(::stat(m_app->m_strMendedFilePath.toLocal8Bit().constData(), &status), 0);
+        ASSERT_EQ(::stat(m_app->MendedFilePath().toLocal8Bit().constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0600u);
         PressBack();
     }
@@ -177,7 +177,7 @@ TEST_F(RepairToolTest, EveryFailureOfTheToolIsReportedAndTheWizardStaysOnTheRepa
         EXPECT_EQ(m_boxes->Records().back().text, QString(test.notice).replace(QStringLiteral("<tool>"), Tool()));
         EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
         EXPECT_TRUE(OnRepairPage());
-        EXPECT_TRUE(m_app->m_strMendedFilePath.isEmpty());
+        EXPECT_TRUE(m_app->MendedFilePath().isEmpty());
         EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
     }
 }
@@ -229,14 +229,14 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
             const platform::FileDialogOptions& options = m_dialogs->Requests().back().options;
             EXPECT_TRUE(options.fileMustExist);
             EXPECT_EQ(options.filter, VideoFileFilter());
-            EXPECT_EQ(options.initialFolder, QFileInfo(m_app->m_strSourcePath).absolutePath());
+            EXPECT_EQ(options.initialFolder, QFileInfo(m_app->SourcePath()).absolutePath());
         }
         const auto runs = RepairToolRuns();
         ASSERT_EQ(runs.size(), test.reference ? 2u : 1u);
         if (test.reference) {
             const std::vector<std::string> expected{"--reference", test.reference->toStdString(), "--copy-of",
-                                                    m_app->m_strSourcePath.toStdString(), "--progress", "--",
-                                                    m_app->m_strTempFilePath.toStdString(), runs[0].back()};
+                                                    m_app->SourcePath().toStdString(), "--progress", "--",
+                                                    m_app->TempFilePath().toStdString(), runs[0].back()};
             EXPECT_EQ(std::vector<std::string>(runs[1].begin() + 1, runs[1].end()), expected);
         }
         EXPECT_EQ(OnSavePage(), test.onSavePage);
@@ -245,7 +245,7 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
             // The second run starts its share again; the bar stays where the first left it until it passes.
             EXPECT_EQ(positions, (std::vector<int>{10, 40, 70, 82, 100}));
             EXPECT_EQ(MendedBytes(), QStringLiteral("REBUILT"));
-            EXPECT_EQ(m_app->m_strRepairSummary, QStringLiteral("Index rebuilt: 1,204 of 1,210 pictures kept."));
+            EXPECT_EQ(m_app->RepairSummary(), QStringLiteral("Index rebuilt: 1,204 of 1,210 pictures kept."));
             PressBack();
         }
         EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
@@ -284,14 +284,14 @@ TEST_F(RepairToolTest, StopWaitsForTheToolToEndReadingItsOutputRemovesItsFilesAn
         });
         Repair();
         EXPECT_EQ(m_boxes->Texts().back(), QStringLiteral("Are you sure, stop Repair?"));
-        EXPECT_TRUE(m_app->m_bStop);
+        EXPECT_TRUE(m_app->Stopped());
         EXPECT_TRUE(OnRepairPage());
         EXPECT_EQ(std::filesystem::exists(m_dir / "zmtr-run.1.terminated"), test.askedToEnd);
         if (test.askedToEnd && test.slow) {
             EXPECT_TRUE(std::filesystem::exists(m_dir / "zmtr-run.1.finished"));  // never cut short, never killed
         }
         EXPECT_EQ(statuses.contains(stillStopping), test.slow) << statuses.join('|').toStdString();
-        EXPECT_TRUE(m_app->m_strMendedFilePath.isEmpty());
+        EXPECT_TRUE(m_app->MendedFilePath().isEmpty());
         const QStringList hidden = QDir(ProgramFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
         EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
@@ -308,7 +308,6 @@ TEST_F(RepairToolTest, TheMendedFileIsDeletedByBackANewRepairAndTheEndOfTheProgr
         {"Back", [this] { PressBack(); }},
         {"new Repair", [this] {
              RepairToolScript(std::string("out ") + kSound + "\n");
-             m_app->m_bRepairPageActive = 1;
              m_app->SwitchPage(0);
              Repair();
          }},
@@ -318,12 +317,12 @@ TEST_F(RepairToolTest, TheMendedFileIsDeletedByBackANewRepairAndTheEndOfTheProgr
         SCOPED_TRACE(test.what);
         RepairToolScript(std::string("output MENDED\nout ") + kIndexRewritten + "\n");
         Repair();
-        const QString mended = m_app->m_strMendedFilePath;
+        const QString mended = m_app->MendedFilePath();
         ASSERT_TRUE(QFile::exists(mended));
         test.leave();
         EXPECT_FALSE(QFile::exists(mended));
         if (m_app) {
-            EXPECT_EQ(m_app->VideoToSave(), m_app->m_strSourcePath);
+            EXPECT_EQ(m_app->VideoToSave(), m_app->SourcePath());
         }
     }
 }

@@ -29,8 +29,7 @@ protected:
         InstallRepairTools();
         m_fifo = m_dir / "stream.mp4";
         ASSERT_EQ(mkfifo(m_fifo.c_str(), 0600), 0);
-        m_app->m_strSourcePath = QString::fromStdString(m_fifo.string());
-        m_app->m_strSourceExt = QStringLiteral("mp4");
+        m_app->SetSource(QString::fromStdString(m_fifo.string()), QStringLiteral("mp4"));
     }
 
     // Feeds the FIFO: `blocksBefore` blocks once the job has opened it, then, once released,
@@ -55,7 +54,7 @@ protected:
     }
 
     bool OnRepairPage() const {
-        return m_app->m_bRepairPageActive == 1 && m_app->m_pMainWnd->GetActiveView() == m_app->m_pPages[0];
+        return m_app->RepairPageActive() && m_app->MainWindow()->GetActiveView() == m_app->Page(0);
     }
 
     std::filesystem::path m_fifo;
@@ -72,10 +71,10 @@ TEST_F(StopTest, YesStopsAtTheNextBlockKeepsTheRepairPageAndDeletesTheCopy) {
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, QStringLiteral("Are you sure, stop Repair?"));
     EXPECT_EQ(m_boxes->Records()[0].style, MB_YESNO | MB_ICONINFORMATION);
-    EXPECT_TRUE(m_app->m_bStop);
+    EXPECT_TRUE(m_app->Stopped());
     EXPECT_TRUE(OnRepairPage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
-    EXPECT_EQ(m_app->m_strSourcePath.toStdString(), m_fifo.string());  // the selection stays
+    EXPECT_EQ(m_app->SourcePath().toStdString(), m_fifo.string());  // the selection stays
 }
 
 TEST_F(StopTest, NoLetsTheJobFinish) {
@@ -86,9 +85,9 @@ TEST_F(StopTest, NoLetsTheJobFinish) {
     m_feeder->Join();
 
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("Are you sure, stop Repair?")});
-    EXPECT_FALSE(m_app->m_bStop);
-    EXPECT_EQ(m_app->m_bRepairPageActive, 0);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[1]);
+    EXPECT_FALSE(m_app->Stopped());
+    EXPECT_FALSE(m_app->RepairPageActive());
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), m_app->Page(1));
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty());
 }
 
@@ -108,18 +107,24 @@ TEST_F(StopTest, EscapeAsksTheStopQuestionAndEnterDoesNothing) {
     m_app->OnRepair();
     m_feeder->Join();
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("Are you sure, stop Repair?")});
-    EXPECT_TRUE(m_app->m_bStop);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[0]);
+    EXPECT_TRUE(m_app->Stopped());
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), m_app->Page(0));
 }
 
-TEST_F(StopTest, ANewDialogClearsAnOldStopFlag) {
-    m_app->m_bStop = true;  // left from an earlier stopped repair
+TEST_F(StopTest, ARepairAfterAStoppedOneIsNotTakenForStopped) {
+    m_boxes->Answer(IDYES);
+    Feed(0, 1);
+    StopOnceCopying();
+    m_app->OnRepair();
+    m_feeder->Join();
+    ASSERT_TRUE(m_app->Stopped());
+
     Feed(1, 0);
     m_feeder->Release();  // nobody presses Stop this time
     m_app->OnRepair();
     m_feeder->Join();
-    EXPECT_FALSE(m_app->m_bStop);
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), m_app->m_pPages[1]);
+    EXPECT_FALSE(m_app->Stopped());
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), m_app->Page(1));
 }
 
 TEST_F(StopTest, YesWhileTheSourceGivesNothingClosesTheDialogAndTheJobCleansUpWhenItReturns) {
@@ -129,7 +134,7 @@ TEST_F(StopTest, YesWhileTheSourceGivesNothingClosesTheDialogAndTheJobCleansUpWh
     m_app->OnRepair();  // before the source gives anything more
 
     EXPECT_FALSE(m_feeder->WentOnByItself());
-    EXPECT_TRUE(m_app->m_bStop);
+    EXPECT_TRUE(m_app->Stopped());
     EXPECT_TRUE(OnRepairPage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
 
@@ -151,7 +156,7 @@ TEST_F(StopTest, YesWhileNothingHasOpenedTheSourceEndsTheJobBeforeItMakesACopy) 
         });
     });
     m_app->OnRepair();
-    EXPECT_TRUE(m_app->m_bStop);
+    EXPECT_TRUE(m_app->Stopped());
     EXPECT_TRUE(OnRepairPage());
     EXPECT_TRUE(testsupport::descriptorsOn(m_fifo).empty());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();

@@ -10,24 +10,24 @@ using platform::ControlId;
 
 class SwitchPageTest : public WizardTest {
 protected:
-    CView* RepairPage() const { return m_app->m_pPages[0]; }
-    CView* SavePage() const { return m_app->m_pPages[1]; }
-    QSize ClientSize() const { return m_app->m_pMainWnd->ClientArea()->size(); }
+    CView* RepairPage() const { return m_app->Page(0); }
+    CView* SavePage() const { return m_app->Page(1); }
+    QSize ClientSize() const { return m_app->MainWindow()->ClientArea()->size(); }
 };
 
 TEST_F(SwitchPageTest, StartsOnTheRepairPageWithTheSavePageHiddenAtZeroSize) {
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), RepairPage());
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), RepairPage());
     EXPECT_EQ(ControlId(RepairPage()), ids::AFX_IDW_PANE_FIRST);
     EXPECT_EQ(ControlId(SavePage()), ids::AFX_IDW_PANE_SECOND);
     EXPECT_EQ(RepairPage()->size(), ClientSize());
     EXPECT_EQ(SavePage()->size(), QSize(0, 0));
-    EXPECT_EQ(m_app->m_bRepairPageActive, 1);
+    EXPECT_TRUE(m_app->RepairPageActive());
 }
 
 TEST_F(SwitchPageTest, SwitchExchangesIdsAndGivesTheNewPageTheClientArea) {
     CView* previous = m_app->SwitchPage(1);
     EXPECT_EQ(previous, RepairPage());
-    EXPECT_EQ(m_app->m_pMainWnd->GetActiveView(), SavePage());
+    EXPECT_EQ(m_app->MainWindow()->GetActiveView(), SavePage());
     EXPECT_EQ(ControlId(SavePage()), ids::AFX_IDW_PANE_FIRST);
     EXPECT_EQ(ControlId(RepairPage()), ids::AFX_IDW_PANE_SECOND);
     EXPECT_TRUE(SavePage()->isVisible());
