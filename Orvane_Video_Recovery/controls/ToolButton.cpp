@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -96,6 +97,15 @@ void CToolButton::mousePressEvent(QMouseEvent* event) {
     m_bKeyboardFocus = false;  // a click on a button that has the focus already ends its ring
     QAbstractButton::mousePressEvent(event);
     update();
+}
+
+void CToolButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat()) click();
 }
 
 void CToolButton::enterEvent(QEnterEvent* event) {

@@ -38,6 +38,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Enter (either key) presses a focused button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetHover(bool hover);

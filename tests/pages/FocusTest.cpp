@@ -92,4 +92,29 @@ TEST_F(FocusTest, AClickedButtonShowsNoRingUntilTheKeyboardMovesTheFocus) {
     EXPECT_EQ(m_boxes->Records().size(), 2u);  // both clicks reached the button
 }
 
+TEST_F(FocusTest, EnterPressesAFocusedPageButtonAsSpaceDoes) {
+    const QString noSource = QStringLiteral("Please add corrupt video file to repair.");
+    struct KeyCase {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const KeyCase cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier},
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"Enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    RepairView()->m_btnRepair->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(Focus(), RepairView()->m_btnRepair);
+    for (const KeyCase& c : cases) {
+        const qsizetype before = m_boxes->Texts().size();
+        Press(c.key, c.modifiers);
+        EXPECT_EQ(m_boxes->Texts().mid(before), QStringList{noSource}) << c.name;
+    }
+    // With a modifier Enter is not the button's: Ctrl+Enter presses nothing.
+    const qsizetype before = m_boxes->Texts().size();
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes->Texts().size(), before);
+}
+
 }  // namespace
