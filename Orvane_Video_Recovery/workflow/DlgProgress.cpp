@@ -23,7 +23,7 @@ const QString kWorkerNotStarted = QStringLiteral("The process could not be start
 }  // namespace
 
 CDlgProgress::CDlgProgress(QWidget* owner, ProgressJob job)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_progressBar(new QProgressBar(this)),
       m_btnStop(new QPushButton(QStringLiteral("Stop"), this)),
       m_staticStatus(new QLabel(this)),
@@ -156,7 +156,12 @@ void CDlgProgress::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// Alt+F4 and the close box ask the stop question, as Esc does; only the job ends the dialog.
 void CDlgProgress::closeEvent(QCloseEvent* event) {
-    if (!m_bMayEnd) event->ignore();
-    else QDialog::closeEvent(event);
+    if (m_bMayEnd) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    OnStop();
 }

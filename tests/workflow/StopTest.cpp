@@ -9,6 +9,7 @@
 #include "workflow/DlgProgress.h"
 #include "workflow/WizardFrame.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -109,6 +110,32 @@ TEST_F(StopTest, EscapeAsksTheStopQuestionAndEnterDoesNothing) {
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("Are you sure, stop Repair?")});
     EXPECT_TRUE(m_app->Stopped());
     EXPECT_EQ(m_app->MainWindow()->GetActiveView(), m_app->Page(0));
+}
+
+TEST_F(StopTest, ClosingTheDialogAsksTheStopQuestionAndOnlyYesStops) {
+    // Alt+F4 and the close box reach the dialog as a close request.
+    for (const int answer : {IDNO, IDYES}) {
+        m_boxes->Answer(answer);
+        Feed(0, 1);
+        bool closedAtOnce = true;
+        OnceDialogRuns([this, &closedAtOnce](CDlgProgress* dialog) {
+            QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [this, dialog, &closedAtOnce](int position) {
+                if (position != 40) return;
+                QCloseEvent close;
+                QCoreApplication::sendEvent(dialog, &close);
+                closedAtOnce = close.isAccepted();
+                m_feeder->Release();
+            });
+        });
+        const qsizetype before = m_boxes->Texts().size();
+        m_app->OnRepair();
+        m_feeder->Join();
+        EXPECT_EQ(m_boxes->Texts().mid(before), QStringList{QStringLiteral("Are you sure, stop Repair?")}) << answer;
+        EXPECT_FALSE(closedAtOnce) << answer;  // the job ends the dialog, never the close request
+        EXPECT_EQ(m_app->Stopped(), answer == IDYES);
+        EXPECT_EQ(OnRepairPage(), answer == IDYES);
+        if (answer == IDNO) PressBack();
+    }
 }
 
 TEST_F(StopTest, ARepairAfterAStoppedOneIsNotTakenForStopped) {
