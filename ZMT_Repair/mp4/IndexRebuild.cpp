@@ -138,7 +138,8 @@ ReferenceRecording readUntilStopped(const std::filesystem::path& reference, cons
 }
 
 // What the rebuilt file lacks of the reference's tracks, and why.
-std::vector<std::string> tracksLeftOut(const ReferenceRecording& recording, const SampleIndex& index) {
+std::vector<std::string> tracksLeftOut(const ReferenceRecording& recording, const SampleIndex& index,
+                                       const WrittenFile& written) {
     std::vector<std::string> left;
     std::vector<bool> soundFound(recording.sounds().size(), false);
     for (const AudioSample& sample : index.audio) soundFound[sample.track] = true;
@@ -147,6 +148,10 @@ std::vector<std::string> tracksLeftOut(const ReferenceRecording& recording, cons
         const std::string name = "track " + std::to_string(++number);
         if (track.kind == ReferenceTrack::Kind::Other) {
             left.push_back(name + ", " + track.description + ", which cannot be rebuilt from the data");
+        } else if (track.kind == ReferenceTrack::Kind::Timecode && !written.timecode) {
+            left.push_back(name + ", data (tmcd), " +
+                           std::string(index.timecodeFrame ? "whose rate the pictures' rate cannot count"
+                                                           : "whose number is not at the start of the data"));
         } else if (track.kind == ReferenceTrack::Kind::Sound && recording.audioKind() != AudioKind::Other) {
             const char* codec = avcodec_get_name(recording.sounds()[track.sound].stream.parameters->codec_id);
             if (!recording.soundTracksToldApart()) {
@@ -229,7 +234,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
         report.findings.push_back("Damaged data skipped: " + bytesText(index.skippedBytes) + ".");
     }
     if (index.endsInsideSample) report.findings.push_back("The recording was cut off.");
-    for (const std::string& left : tracksLeftOut(recording, index)) {
+    for (const std::string& left : tracksLeftOut(recording, index, written)) {
         report.findings.push_back("Track left out: " + left + ".");
     }
     if (recording.audioKind() == AudioKind::Other) {

@@ -75,8 +75,17 @@ void MdatScanner::poll(std::uint64_t position) {
     progress_(static_cast<double>(position - dataStart_) / static_cast<double>(std::max<std::uint64_t>(dataEnd_ - dataStart_, 1)));
 }
 
+std::uint64_t MdatScanner::readTimecode() {
+    constexpr std::uint64_t kFrameNumberSize = 4;
+    const std::uint64_t after = dataStart_ + kFrameNumberSize;
+    if (!reference_.timecode() || after >= dataEnd_ || pictureStartsAt(dataStart_) || !knownAt(after)) return dataStart_;
+    const auto bytes = file_.view(dataStart_, kFrameNumberSize);
+    index_.timecodeFrame = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    return after;
+}
+
 SampleIndex MdatScanner::scan() {
-    std::uint64_t position = dataStart_;
+    std::uint64_t position = readTimecode();
     while (position < dataEnd_) {
         poll(position);
         if (const auto unit = units_->at(position, true)) {

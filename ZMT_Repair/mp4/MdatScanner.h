@@ -31,6 +31,8 @@ public:
 
 private:
     void takePicture(const AccessUnit& unit);
+    // Where the timecode track's sample lies first in the data, its number; the position after it.
+    std::uint64_t readTimecode();
     // The position after the sound that starts at `offset`, if sound starts there.
     std::optional<std::uint64_t> readAacSound(std::uint64_t offset);
     std::optional<std::uint64_t> readUnframedSound(std::uint64_t offset);

@@ -1,6 +1,10 @@
 #include "RebuiltFileWriter.h"
 
 #include "VideoTiming.h"
+
+extern "C" {
+#include <libavutil/timecode.h>
+}
 #include "../MuxerOutput.h"
 
 #include <algorithm>
@@ -72,6 +76,25 @@ std::vector<ReferenceTrack> tracksInOrder(const ReferenceRecording& reference) {
     return order;
 }
 
+// Has the muxer write a timecode track starting at `frame`: it does for a video stream with a
+// "timecode" tag, counting at that stream's rate, so the tag is set only where that rate counts
+// as the timecode does.
+bool tagTimecode(AVStream& video, const ReferenceTimecode& timecode, std::uint32_t frame) {
+    AVTimecode counter;
+    if (frame > INT32_MAX ||
+        av_timecode_init(&counter, timecode.rate, timecode.dropFrame ? AV_TIMECODE_FLAG_DROPFRAME : 0, 0, nullptr) < 0) {
+        return false;
+    }
+    char text[AV_TIMECODE_STR_SIZE];
+    av_timecode_make_string(&counter, text, static_cast<int>(frame));
+    AVTimecode atVideoRate;
+    if (av_timecode_init_from_string(&atVideoRate, video.avg_frame_rate, text, nullptr) < 0 ||
+        atVideoRate.start != static_cast<int>(frame)) {
+        return false;
+    }
+    return av_dict_set(&video.metadata, "timecode", text, 0) >= 0;
+}
+
 }  // namespace
 
 OutputKind outputKindFor(const std::string& majorBrand) {
@@ -107,6 +130,10 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             sounds[track.sound] = &addStream(*format, reference.sounds()[track.sound].stream, output);
         }
     }
+
+    WrittenFile written;
+    written.timecode = index.timecodeFrame && reference.timecode() && video &&
+                       tagTimecode(*video, *reference.timecode(), *index.timecodeFrame);
 
     output.attach(*format);
     AVDictionary* options = nullptr;
@@ -145,11 +172,11 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         packet->duration = duration;
         packet->flags = key ? AV_PKT_FLAG_KEY : 0;
         av_packet_rescale_ts(packet.get(), timeBase, stream.time_base);
-        const int written = av_write_frame(format.get(), packet.get());
+        const int result = av_write_frame(format.get(), packet.get());
         av_packet_unref(packet.get());
-        if (written < 0) {
+        if (result < 0) {
             context.throwIfStopped();
-            throwWriteError(output, *format, written);
+            throwWriteError(output, *format, result);
         }
         bytesWritten += size;
         if (bytesWritten >= nextPoll) {
@@ -198,7 +225,6 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     }
     progress(1.0);
 
-    WrittenFile written;
     double videoEnd = 0.0;
     if (!index.video.empty()) {
         const std::int64_t last = *std::max_element(places.presentation.begin(), places.presentation.end());
@@ -214,6 +240,7 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             soundEnd = std::max(soundEnd, static_cast<double>(soundPositions[track.sound]) * av_q2d(sound.timeBase));
         }
     }
+    if (written.timecode) written.streams.push_back({"data", "tmcd"});  // the muxer adds it last
     written.duration = std::max(videoEnd, soundEnd);
     written.pictureRates = clock.rates(videoReference.timeBase);
     written.rateFromSound = written.pictureRates.size() != 1 ||

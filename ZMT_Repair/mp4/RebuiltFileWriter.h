@@ -28,6 +28,7 @@ struct WrittenFile {
     double duration = 0.0;       // seconds
     std::vector<double> pictureRates;  // pictures a second, of each stretch in turn
     bool rateFromSound = false;        // the sound, not the reference, told the rate
+    bool timecode = false;             // a timecode track was written
 };
 
 // Writes `output`; throws RepairIoError when it cannot be written, RepairStopped on a stop.

@@ -218,6 +218,38 @@ std::string trackDescription(const AVStream& stream) {
     return std::string(type ? type : "unknown") + " (" + codec + ")";
 }
 
+// The timecode track `stream` describes, when its one sample is the first in the media data.
+std::optional<ReferenceTimecode> timecodeAtDataStart(AVFormatContext& format, AVStream& stream) {
+    const AVCodecParameters& parameters = *stream.codecpar;
+    // The sample description: reserved, flags, time scale, frame duration, frames a second; the
+    // sample a 32-bit frame number.
+    constexpr int kDescriptionSize = 17;
+    if (parameters.codec_type != AVMEDIA_TYPE_DATA || parameters.codec_tag != MKTAG('t', 'm', 'c', 'd') ||
+        parameters.extradata_size < kDescriptionSize || avformat_index_get_entries_count(&stream) != 1) {
+        return std::nullopt;
+    }
+    const std::uint8_t* description = parameters.extradata;
+    const auto word = [&](int at) {
+        return std::uint32_t{description[at]} << 24 | std::uint32_t{description[at + 1]} << 16 |
+               std::uint32_t{description[at + 2]} << 8 | std::uint32_t{description[at + 3]};
+    };
+    const std::uint32_t timeScale = word(8), frameDuration = word(12);
+    const AVIndexEntry& sample = *avformat_index_get_entry(&stream, 0);
+    if (timeScale == 0 || frameDuration == 0 || timeScale > INT32_MAX || frameDuration > INT32_MAX || sample.size != 4) {
+        return std::nullopt;
+    }
+    for (unsigned int index = 0; index < format.nb_streams; ++index) {
+        AVStream& other = *format.streams[index];
+        if (avformat_index_get_entries_count(&other) > 0 && avformat_index_get_entry(&other, 0)->pos < sample.pos) {
+            return std::nullopt;
+        }
+    }
+    ReferenceTimecode timecode;
+    timecode.rate = {static_cast<int>(timeScale), static_cast<int>(frameDuration)};
+    timecode.dropFrame = (word(4) & 1) != 0;
+    return timecode;
+}
+
 }  // namespace
 
 ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const AVIOInterruptCB& interrupt) : path_(path) {
@@ -265,6 +297,13 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
         if (place == videoIndex) {
             tracks_.push_back({ReferenceTrack::Kind::Video, 0, {}});
             continue;
+        }
+        if (!timecode_) {
+            timecode_ = timecodeAtDataStart(*format, stream);
+            if (timecode_) {
+                tracks_.push_back({ReferenceTrack::Kind::Timecode, 0, {}});
+                continue;
+            }
         }
         ReferenceSound sound;
         if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {

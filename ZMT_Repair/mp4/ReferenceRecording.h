@@ -46,10 +46,17 @@ struct ReferenceSound {
 
 // The reference's tracks in its own order: the rebuilt file keeps it.
 struct ReferenceTrack {
-    enum class Kind { Video, Sound, Other };
+    enum class Kind { Video, Sound, Timecode, Other };
     Kind kind = Kind::Other;
     std::size_t sound = 0;        // Sound: its place in sounds()
     std::string description;      // Other: what it is, for the finding that it is left out
+};
+
+// A timecode track (tmcd) whose one sample, the number of the first frame, is the first thing in
+// the media data: the rebuilt file gets one with that number.
+struct ReferenceTimecode {
+    AVRational rate{0, 1};  // frames a second the number counts
+    bool dropFrame = false;
 };
 
 // How far the first sound track's sound, written before a run of pictures, reaches past the
@@ -89,6 +96,7 @@ public:
     // their frames could not be told apart.
     bool soundTracksToldApart() const { return soundTracksToldApart_; }
     const std::vector<ReferenceTrack>& tracks() const { return tracks_; }
+    const std::optional<ReferenceTimecode>& timecode() const { return timecode_; }
     // What the interleaving tells of the time of the pictures around the sound.
     const SoundLead& soundLead() const { return soundLead_; }
     // Streams that are not rebuilt (subtitles, metadata, further sound): the sizes their runs of
@@ -118,6 +126,7 @@ protected:
     bool soundTracksToldApart_ = true;
     std::vector<ReferenceTrack> tracks_;
     SoundLead soundLead_;
+    std::optional<ReferenceTimecode> timecode_;
     std::vector<std::uint64_t> otherRunSizes_;
     std::uint64_t largestOtherRun_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "PictureOrder.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zmtr::mp4 {
@@ -42,6 +43,7 @@ struct SampleIndex {
     bool stoppedAtDamage = false;       // damage with nothing to resume on after it
     std::uint64_t firstDamage = UINT64_MAX;  // offset where damage was first met
     std::vector<Resumption> resumptions;     // after damage whose time was kept, in file order
+    std::optional<std::uint32_t> timecodeFrame;  // the number the timecode track's sample holds
 };
 
 }  // namespace zmtr::mp4

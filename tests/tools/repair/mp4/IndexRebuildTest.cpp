@@ -130,6 +130,7 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     EXPECT_EQ(repairtest::majorBrand(out), fileBrand(damaged));
     EXPECT_EQ(repairtest::decodingErrors(out), "");
     EXPECT_EQ(repairtest::streamTypes(out), c.streams);
+    EXPECT_EQ(repairtest::videoTimecode(out), repairtest::videoTimecode(original));
     const auto tracks = [](const std::string& types) { return std::count(types.begin(), types.end(), ',') + 1; };
     const auto leftOut = std::count_if(report.findings.begin(), report.findings.end(),
                                        [](const std::string& finding) { return finding.starts_with("Track left out"); });
@@ -200,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-two-sounds-no-index-cut", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mp4-two-sounds-other-setups-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mov-two-pcm-sounds-no-index", "mov", "mov", kExact, "video,audio,audio"},
+    Case{"mov-timecode-no-index", "mov", "mov", kExact, "video,audio,data"},
+    Case{"mp4-timecode-no-index-cut", "mp4", "mp4", kExact, "video,audio,data"},
     Case{"mp4-changing-rate-no-index", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-changing-rate-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
     Case{"mov-changing-rate-pcm-no-index", "mov", "mov", kExact, "video,audio"},

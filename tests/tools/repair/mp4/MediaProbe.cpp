@@ -66,6 +66,15 @@ std::string streamTypes(const std::filesystem::path& file) {
     return types;
 }
 
+std::string videoTimecode(const std::filesystem::path& file) {
+    const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                 "stream_tags=timecode", "-of", "csv=p=0", file.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::string timecode = result.out;
+    while (!timecode.empty() && timecode.back() == '\n') timecode.pop_back();
+    return timecode;
+}
+
 std::int64_t decodedPictures(const std::filesystem::path& file) {
     const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
                                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",

@@ -23,6 +23,9 @@ std::vector<ProbedPacket> probePackets(const std::filesystem::path& file);
 // The types of the file's streams in order, e.g. "video,audio,audio,data".
 std::string streamTypes(const std::filesystem::path& file);
 
+// The "timecode" tag of the first video stream; empty when it has none.
+std::string videoTimecode(const std::filesystem::path& file);
+
 // Pictures the first video stream decodes to.
 std::int64_t decodedPictures(const std::filesystem::path& file);
 
