@@ -1,5 +1,6 @@
 #include "TempOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
-#include <algorithm>
 #include <io.h>
 #include <share.h>
 #else
@@ -41,6 +41,12 @@ int syncToDisk(int fd) { return _commit(fd); }
 int truncateToZero(int fd) { return _chsize_s(fd, 0) == 0 ? 0 : -1; }
 bool stillOurs(const std::filesystem::path&, int) { return true; }  // the share mode keeps others out
 void closeDescriptor(int fd) { _close(fd); }
+// An open file cannot be removed here: closed first.
+void discard(const std::filesystem::path& path, int fd, std::int64_t) {
+    _close(fd);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
 void syncFolder(const std::filesystem::path&) {}  // NTFS journals the rename itself
 #else
 int createNew(const std::filesystem::path& path, unsigned permissions) {
@@ -65,6 +71,41 @@ bool stillOurs(const std::filesystem::path& path, int fd) {
            named.st_ino == opened.st_ino;
 }
 void closeDescriptor(int fd) { ::close(fd); }
+
+// Freeing the blocks of a large file can take seconds (ext4 with online discard: about 2 s a GiB
+// here), and the last close of a removed file is where that happens. A stop must not wait for it:
+// a child process makes that last close once this one has let go, and ZMTR ends at once.
+void closeRemovedInBackground(int fd) {
+    int handOver[2];
+    if (::pipe2(handOver, O_CLOEXEC) != 0) return closeDescriptor(fd);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Nothing but the file and the pipe: a descriptor kept open here (the caller's pipe on
+        // standard output) would keep the caller waiting for the end of ZMTR's output.
+        const auto closeBetween = [](int first, int last) {
+            if (first <= last) ::close_range(static_cast<unsigned>(first), static_cast<unsigned>(last), 0);
+        };
+        const int low = std::min(fd, handOver[0]), high = std::max(fd, handOver[0]);
+        closeBetween(0, low - 1);
+        closeBetween(low + 1, high - 1);
+        ::close_range(static_cast<unsigned>(high) + 1, ~0U, 0);
+        char ignored;
+        while (::read(handOver[0], &ignored, 1) < 0 && errno == EINTR) {}  // until the parent has let go
+        ::close(fd);
+        ::_exit(0);
+    }
+    ::close(fd);
+    ::close(handOver[1]);
+    ::close(handOver[0]);
+}
+// The name goes first, so it is gone however long the rest takes.
+void discard(const std::filesystem::path& path, int fd, std::int64_t size) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    constexpr std::int64_t kLargeFile = 64 << 20;
+    if (size > kLargeFile) closeRemovedInBackground(fd);
+    else closeDescriptor(fd);
+}
 // Makes the rename itself durable; a folder that cannot be synced loses nothing already written.
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -99,10 +140,8 @@ TempOutput::TempOutput(std::filesystem::path output, unsigned permissions, const
 }
 
 TempOutput::~TempOutput() {
-    if (fd_ >= 0) closeDescriptor(fd_);
-    if (committed_) return;
-    std::error_code ignored;  // nothing to tell: the repair already failed or was stopped
-    std::filesystem::remove(temp_, ignored);
+    if (committed_) closeDescriptor(fd_);
+    else discard(temp_, fd_, size());  // nothing to tell: the repair already failed or was stopped
 }
 
 int TempOutput::writeAt(std::uint64_t offset, const void* bytes, std::size_t size) {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,18 +170,22 @@ fs::path slowInput(const fs::path& folder) {
                                    {{"CLIP_SIZE", "640x480"}, {"CLIP_SECONDS", "12"}, {"AVI_VIDEO_CODEC", "rawvideo"}});
 }
 
-bool temporaryFileIn(const fs::path& folder) {
-    for (const std::string& name : repairtest::folderEntries(folder))
-        if (name.find(".zmtr-") != std::string::npos) return true;
+// Whether `folder` holds a temporary file of at least `bytes`.
+bool temporaryFileIn(const fs::path& folder, std::uintmax_t bytes = 0) {
+    for (const std::string& name : repairtest::folderEntries(folder)) {
+        std::error_code error;
+        if (name.find(".zmtr-") != std::string::npos && fs::file_size(folder / name, error) >= bytes && !error) return true;
+    }
     return false;
 }
 
-// Waits until `pid` writes its temporary file into `folder`, then holds it there (SIGSTOP), so
-// what the test does next surely meets a running repair. False when it never got that far.
-bool holdWhileWriting(pid_t pid, const fs::path& folder) {
-    if (!testsupport::waitUntil([&] { return temporaryFileIn(folder); }, std::chrono::seconds(60))) return false;
+// Waits until `pid` has written `bytes` into its temporary file in `folder`, then holds it there
+// (SIGSTOP), so what the test does next surely meets a running repair. False when it never got
+// that far.
+bool holdWhileWriting(pid_t pid, const fs::path& folder, std::uintmax_t bytes = 0) {
+    if (!testsupport::waitUntil([&] { return temporaryFileIn(folder, bytes); }, std::chrono::seconds(60))) return false;
     ::kill(pid, SIGSTOP);
-    return temporaryFileIn(folder);
+    return temporaryFileIn(folder, bytes);
 }
 
 // Every way a stop reaches the tool ends it by that signal, with neither the output nor its
@@ -218,32 +223,74 @@ TEST(RepairCli, SigpipeAloneLeavesTheRepairRunning) {
 
 // The caller stops reading (it was closed, or died): the next progress line fails, and that is a
 // stop. The tool ends as a writer into a closed pipe would, by SIGPIPE, once it removed its file.
-TEST(RepairCli, AReaderThatGoesAwayStopsTheRepair) {
-    TempDir dir;
-    const fs::path input = slowInput(dir / "in");
-    ASSERT_FALSE(HasFailure());
+// ZMTR with --progress on `input` into out.avi beside it, its standard output a pipe whose read
+// end `reader` gets; -1 when it could not be started.
+pid_t startWithOutputPipe(const fs::path& input, int& reader) {
     int output[2];
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    if (::pipe2(output, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string program = testsupport::builtProgram("ZMTR");
-    std::vector<std::string> arguments = {"ZMTR", "--progress", input.string(), (dir / "in" / "out.avi").string()};
+    std::vector<std::string> arguments = {"ZMTR", "--progress", input.string(), (input.parent_path() / "out.avi").string()};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(output[1]);
+    reader = output[0];
+    return pid;
+}
+
+TEST(RepairCli, AReaderThatGoesAwayStopsTheRepair) {
+    TempDir dir;
+    const fs::path input = slowInput(dir / "in");
+    ASSERT_FALSE(HasFailure());
+    int reader = -1;
+    const pid_t pid = startWithOutputPipe(input, reader);
+    ASSERT_GT(pid, 0);
     const bool held = holdWhileWriting(pid, dir / "in");
-    ::close(output[0]);
+    ::close(reader);
     ::kill(pid, SIGCONT);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(held) << "the input was too small to catch the repair while writing";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+    EXPECT_EQ(repairtest::folderEntries(dir / "in"), std::vector<std::string>{input.filename().string()});
+}
+
+// A stopped ZMTR's output ends with it: nothing it leaves to finish the removal of a large file
+// keeps its caller's pipe open.
+TEST(RepairCli, TheOutputOfAStoppedRepairEndsWithIt) {
+    TempDir dir;
+    const fs::path input = slowInput(dir / "in");
+    ASSERT_FALSE(HasFailure());
+    int reader = -1;
+    const pid_t pid = startWithOutputPipe(input, reader);
+    ASSERT_GT(pid, 0);
+    const bool held = holdWhileWriting(pid, dir / "in", 80 << 20);  // large enough to be removed in the background
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(held) << "the input was too small to catch the repair while writing";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    // Read to the end; a pipe still held elsewhere would never end (poll gives up after a minute).
+    bool ended = false;
+    for (char buffer[4096];;) {
+        pollfd ready{reader, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) != 1) break;
+        const ssize_t got = ::read(reader, buffer, sizeof buffer);
+        if (got <= 0) {
+            ended = got == 0;
+            break;
+        }
+    }
+    ::close(reader);
+    EXPECT_TRUE(ended) << "standard output still open after ZMTR ended";
     EXPECT_EQ(repairtest::folderEntries(dir / "in"), std::vector<std::string>{input.filename().string()});
 }
 
