@@ -53,20 +53,30 @@ void StreamTail::remember(const AVPacket& packet) {
 media::PacketPtr StreamTail::last() {
     if (!held_) return nullptr;
     if (parameters_.codec_type == AVMEDIA_TYPE_AUDIO && check_.endsInsideAFrame(*held_)) return nullptr;
-    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO && decodable() && !lastPictureDecodesCleanly()) return nullptr;
+    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO && !lastPictureIsWhole()) return nullptr;
     return std::move(held_);
 }
 
-// The pictures are numbered in place of their time stamps, which the decoder carries through
-// its reordering to the picture it returns: the last number is the last packet's picture.
-bool StreamTail::lastPictureDecodesCleanly() const {
+// Most groups of pictures are closed: decoding from the last key picture tells. A picture that
+// fails there may only lack a reference in the group before, which decoding from its key
+// picture gives it.
+bool StreamTail::lastPictureIsWhole() const {
+    if (recent_.empty() || decodesCleanly(lastKeyAt_)) return true;
+    if (!decodable()) return true;  // its references are not all here: nothing can tell
+    return lastKeyAt_ > 0 && decodesCleanly(0);
+}
+
+// Whether the last picture decodes without an error from recent_[from] on. The pictures are
+// numbered in place of their time stamps, which the decoder carries through its reordering to
+// the picture it returns: the last number is the last packet's picture.
+bool StreamTail::decodesCleanly(std::size_t from) const {
     const AVCodec* codec = avcodec_find_decoder(parameters_.codec_id);
     if (!codec) return true;  // nothing here can tell
     const media::CodecContextPtr decoder(avcodec_alloc_context3(codec));
     const media::FramePtr frame(av_frame_alloc());
     if (!decoder || !frame) throw RepairIoError("Out of memory");
     if (avcodec_parameters_to_context(decoder.get(), &parameters_) < 0) throw RepairIoError("Out of memory");
-    decoder->thread_count = 1;
+    decoder->thread_count = 1;  // decoders conceal, and say so, only on one thread
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return true;
 
     const auto lastNumber = static_cast<std::int64_t>(recent_.size()) - 1;
@@ -80,7 +90,7 @@ bool StreamTail::lastPictureDecodesCleanly() const {
             av_frame_unref(frame.get());
         }
     };
-    for (std::size_t i = 0; i < recent_.size(); ++i) {
+    for (std::size_t i = from; i < recent_.size(); ++i) {
         const media::PacketPtr numbered = referenceTo(*recent_[i]);
         numbered->pts = static_cast<std::int64_t>(i);
         numbered->dts = AV_NOPTS_VALUE;

@@ -36,7 +36,8 @@ private:
 
     void remember(const AVPacket& packet);
     bool decodable() const { return !recent_.empty() && (fromTheFirstKey_ || keysInRecent_ >= 2); }
-    bool lastPictureDecodesCleanly() const;
+    bool lastPictureIsWhole() const;
+    bool decodesCleanly(std::size_t from) const;
 };
 
 }  // namespace zmtr
