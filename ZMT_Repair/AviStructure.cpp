@@ -7,6 +7,8 @@
 namespace zmtr {
 namespace {
 
+namespace finding = repairprotocol::finding;
+
 struct Chunk {
     std::string id;
     std::int64_t dataStart = 0;
@@ -64,15 +66,15 @@ bool holdsSuperIndex(std::ifstream& file, const Chunk& headerList) {
 
 }  // namespace
 
-std::vector<std::string> AviFindings(const std::filesystem::path& input, std::int64_t fileSize) {
-    std::vector<std::string> findings;
+std::vector<Finding> AviFindings(const std::filesystem::path& input, std::int64_t fileSize) {
+    std::vector<Finding> findings;
     std::ifstream file(input, std::ios::binary);
     std::optional<Chunk> hdrl, movi, idx1;
     bool first = true;
     for (std::int64_t at = 0; at + 8 <= fileSize; first = false) {
         const std::optional<Chunk> riff = readChunk(file, at);
         if (!riff || riff->id != "RIFF") break;
-        if (riff->end() > fileSize) findings.emplace_back("The file is cut: a RIFF chunk runs past its end.");
+        if (riff->end() > fileSize) findings.push_back({finding::kCut, "The file is cut: a RIFF chunk runs past its end."});
         if (first) {
             for (std::int64_t inner = riff->dataStart + 4; inner + 8 <= std::min(riff->end(), fileSize);) {
                 const std::optional<Chunk> chunk = readChunk(file, inner);
@@ -86,8 +88,8 @@ std::vector<std::string> AviFindings(const std::filesystem::path& input, std::in
         at = riff->end();
     }
     const bool superIndex = hdrl && holdsSuperIndex(file, *hdrl);
-    if (!idx1 && !superIndex) findings.emplace_back("The index is missing.");
-    if (idx1 && movi && (idx1->end() > fileSize || idx1Damaged(file, *idx1, *movi))) findings.emplace_back("The index is damaged.");
+    if (!idx1 && !superIndex) findings.push_back({finding::kIndexMissing, "The index is missing."});
+    if (idx1 && movi && (idx1->end() > fileSize || idx1Damaged(file, *idx1, *movi))) findings.push_back({finding::kIndexDamaged, "The index is damaged."});
     return findings;
 }
 

@@ -9,6 +9,8 @@
 namespace zmtr {
 namespace {
 
+namespace finding = repairprotocol::finding;
+
 bool isFormat(const AVFormatContext& input, std::string_view name) { return std::string_view(input.iformat->name) == name; }
 
 struct IndexSummary {
@@ -52,24 +54,23 @@ std::int64_t asfDeclaredSize(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<std::string> ContainerFindings(const AVFormatContext& input, const std::filesystem::path& path,
-                                           std::int64_t fileSize) {
-    std::vector<std::string> findings;
+std::vector<Finding> ContainerFindings(const AVFormatContext& input, const std::filesystem::path& path, std::int64_t fileSize) {
+    std::vector<Finding> findings;
     const IndexSummary index = summariseIndexes(input, fileSize);
     if (index.pastTheEnd > 0)
-        findings.push_back("The index points past the end of the file (" + std::to_string(index.pastTheEnd) + " entries).");
+        findings.push_back({finding::kIndexPastEnd, "The index points past the end of the file (" + std::to_string(index.pastTheEnd) + " entries)."});
 
     if (isFormat(input, "avi")) {
-        const std::vector<std::string> avi = AviFindings(path, fileSize);
+        const std::vector<Finding> avi = AviFindings(path, fileSize);
         findings.insert(findings.end(), avi.begin(), avi.end());
     }
     if (isFormat(input, "asf") && asfDeclaredSize(path) > fileSize)
-        findings.emplace_back("The file is shorter than its header says: it is cut, or its index is lost.");
+        findings.push_back({finding::kCut, "The file is shorter than its header says: it is cut, or its index is lost."});
     if (isFormat(input, "matroska,webm")) {
-        if (index.entries == 0) findings.emplace_back("The Cues (seek index) are missing.");
-        if (input.duration == AV_NOPTS_VALUE) findings.emplace_back("The duration is missing.");
+        if (index.entries == 0) findings.push_back({finding::kSeekIndexMissing, "The Cues (seek index) are missing."});
+        if (input.duration == AV_NOPTS_VALUE) findings.push_back({finding::kDurationMissing, "The duration is missing."});
     }
-    if (isFormat(input, "mpegts") && endsMidPacket(fileSize)) findings.emplace_back("The file ends in the middle of a packet.");
+    if (isFormat(input, "mpegts") && endsMidPacket(fileSize)) findings.push_back({finding::kCut, "The file ends in the middle of a packet."});
     return findings;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Ffmpeg.h"
+#include "RepairTypes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,8 +14,8 @@ namespace zmtr {
 // an index that is missing or damaged where the format keeps one (AVI, Matroska Cues), a
 // Matroska segment without a duration, a size in the header larger than the file (AVI, ASF:
 // cut, or the index at the end lost), a transport stream that ends mid-packet.
-// One short sentence per finding; none for a sound container.
-std::vector<std::string> ContainerFindings(const AVFormatContext& input, const std::filesystem::path& path,
+// One finding each; none for a sound container.
+std::vector<Finding> ContainerFindings(const AVFormatContext& input, const std::filesystem::path& path,
                                            std::int64_t fileSize);
 
 }  // namespace zmtr

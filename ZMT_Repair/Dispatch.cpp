@@ -6,17 +6,18 @@
 namespace zmtr {
 namespace {
 
+namespace reason = repairprotocol::reason;
+
 // An MP4/MOV without index is rebuilt with a model of the recording: the healthy recording of
 // the same device given, else one found beside the original, else the parameter sets its
-// pictures carry. Only when there is none does the reason say a reference would help; the
-// wizard recognises it by "No index:".
+// pictures carry. Only when there is none does the reason say a reference would help.
 RepairReport rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
                           const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original, output.output(), context);
     if (healthy) return mp4::RebuildIndex(input, *healthy, output, context);
     if (auto rebuilt = mp4::RebuildFromInbandSetUp(input, output, context)) return std::move(*rebuilt);
     throw Unrecoverable(
-        "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
+        reason::kNoIndex, "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
         "recording from the same camera, given with --reference, would let the index be rebuilt.");
 }
 
@@ -28,13 +29,13 @@ RepairReport RepairInto(const std::filesystem::path& input, const std::optional<
                         const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     std::error_code sizeError;
     if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
-        throw Unrecoverable("The file is empty: there is nothing in it to recover.");
+        throw Unrecoverable(reason::kEmptyFile, "The file is empty: there is nothing in it to recover.");
     if (mp4::LacksIndex(input)) return rebuildIndex(input, reference, original, output, context);
     if (mp4::OwnIndexDoesNotFit(input)) return mp4::RebuildFromOwnIndex(input, output, context);
 
     RemuxResult remux = CopyOrRemux(input, output, context);
     if (!remux.opened)
-        throw Unrecoverable("Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
+        throw Unrecoverable(reason::kNotMedia, "Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
                             remux.openProblem + "). Is it a video file?");
     RepairReport report = std::move(remux.report);
     if (report.findings.empty()) {  // copied already, byte for byte
@@ -42,9 +43,9 @@ RepairReport RepairInto(const std::filesystem::path& input, const std::optional<
         return report;
     }
     if (!remux.wroteOutput)
-        throw Unrecoverable("The file is damaged, but it cannot be written again: " + remux.muxerProblem + ".");
+        throw Unrecoverable(reason::kCannotWriteFormat, "The file is damaged, but it cannot be written again: " + remux.muxerProblem + ".");
     if (!somethingPlayable(remux))
-        throw Unrecoverable("Nothing playable could be recovered: not one whole picture or sound sample was found in the file.");
+        throw Unrecoverable(reason::kNothingPlayable, "Nothing playable could be recovered: not one whole picture or sound sample was found in the file.");
     context.progress(100.0);
     report.verdict = RepairReport::Verdict::Mended;
     return report;

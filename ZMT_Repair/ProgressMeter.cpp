@@ -1,5 +1,7 @@
 #include "ProgressMeter.h"
 
+#include "RepairProtocol.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +35,9 @@ void ProgressMeter::report(double percent) {
 void ProgressMeter::show(int percent) {
     shown_ = percent;
     shownAt_ = std::chrono::steady_clock::now();
-    const bool written = std::fprintf(out_, "progress %d\n", percent) > 0 && std::fflush(out_) == 0;
+    const std::string_view prefix = repairprotocol::kProgressPrefix;
+    const bool written = std::fprintf(out_, "%.*s%d\n", static_cast<int>(prefix.size()), prefix.data(), percent) > 0 &&
+                         std::fflush(out_) == 0;
     if (!written && written_) lost_();
     written_ = written_ && written;
 }

@@ -18,6 +18,8 @@
 namespace zmtr {
 namespace {
 
+namespace finding = repairprotocol::finding;
+
 std::string errorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
@@ -433,22 +435,25 @@ void Remuxer::summarise(const LogWatch& log) {
     }
     auto& findings = result_.report.findings;
     for (const auto& [type, count] : damaged)
-        if (count > 0) findings.push_back("Dropped " + std::to_string(count) + " damaged " + type + " packets.");
+        if (count > 0) findings.push_back({finding::kDamagedPacketsDropped, "Dropped " + std::to_string(count) + " damaged " + type + " packets."});
     for (const auto& [type, count] : rebased)
         if (count > 0)
-            findings.push_back("Re-based the " + type + " time stamps after " + std::to_string(count) +
-                               (count == 1 ? " jump" : " jumps") + " far from the rest of the recording.");
+            findings.push_back({finding::kTimestampsRebased, "Re-based the " + type + " time stamps after " + std::to_string(count) +
+                                                                 (count == 1 ? " jump" : " jumps") + " far from the rest of the recording."});
     for (const auto& [type, count] : reordered)
-        if (count > 0) findings.push_back("Made the timestamps of " + std::to_string(count) + " " + type + " packets rise.");
+        if (count > 0) findings.push_back({finding::kTimestampsMended, "Made the timestamps of " + std::to_string(count) + " " + type + " packets rise."});
     for (const auto& [type, count] : rejected)
-        if (count > 0) findings.push_back("Left out " + std::to_string(count) + " " + type + " packets the writer refused.");
+        if (count > 0) findings.push_back({finding::kPacketsRefused, "Left out " + std::to_string(count) + " " + type + " packets the writer refused."});
     for (const auto& [type, count] : cutShort) {
-        if (count == 1) findings.push_back("Left out the last " + type + " packet: the file ends inside it.");
-        if (count > 1) findings.push_back("Left out the last packet of " + std::to_string(count) + " " + type + " streams: the file ends inside them.");
+        if (count == 1) findings.push_back({finding::kCut, "Left out the last " + type + " packet: the file ends inside it."});
+        if (count > 1)
+            findings.push_back({finding::kCut, "Left out the last packet of " + std::to_string(count) + " " + type +
+                                                   " streams: the file ends inside them."});
     }
-    if (readErrors_ > 0) findings.push_back("Read past " + std::to_string(readErrors_) + " unreadable ranges.");
+    if (readErrors_ > 0) findings.push_back({finding::kUnreadableSkipped, "Read past " + std::to_string(readErrors_) + " unreadable ranges."});
     if (log.complaints() > 0)
-        findings.push_back("The reader reported " + std::to_string(log.complaints()) + " problems, first: " + log.firstComplaint());
+        findings.push_back({finding::kReadProblems, "The reader reported " + std::to_string(log.complaints()) +
+                                                   (log.complaints() == 1 ? " problem: " : " problems, first: ") + log.firstComplaint()});
 }
 
 }  // namespace

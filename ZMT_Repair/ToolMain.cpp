@@ -69,7 +69,7 @@ int RunRepairTool(int argc, char** argv, std::atomic<bool>& stop) {
         std::printf("%s\n", ReportJson(report).c_str());
         return std::fflush(stdout) == 0 ? kExitWritten : kExitUsageOrIo;
     } catch (const Unrecoverable& reason) {
-        std::fprintf(stderr, "%s\n", reason.what());
+        std::fprintf(stderr, "%s\n%s\n", reason.what(), UnrecoverableJson(reason.reason, reason.what()).c_str());
         return kExitUnrecoverable;
     } catch (const RepairIoError& error) {
         std::fprintf(stderr, "ZMTR: %s\n", error.what());

@@ -1,6 +1,8 @@
 #include "workflow/RepairToolRun.h"
 #include "platform/ProgramRun.h"
 
+#include "RepairProtocol.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,23 +11,22 @@
 
 namespace {
 
-constexpr int kExitWritten = 0;
-constexpr int kExitUnrecoverable = 1;
-constexpr int kExitUsageOrIo = 2;
+using repairprotocol::kExitUnrecoverable;
+using repairprotocol::kExitUsageOrIo;
+using repairprotocol::kExitWritten;
 
 const QString kNotStartedText = QStringLiteral(" could not be started.\nPlease check whether software is properly installed.");
 const QString kNoResultText = QStringLiteral(" ended without a result it could explain.\nThe video file was not repaired.");
 const QString kUnreadableResultText = QStringLiteral(" gave a result that could not be read.\nThe video file was not repaired.");
-const QByteArray kProgressPrefix = QByteArrayLiteral("progress ");
-const QString kNoIndexReason = QStringLiteral("No index:");
+const QByteArray kProgressPrefix(repairprotocol::kProgressPrefix.data(), static_cast<qsizetype>(repairprotocol::kProgressPrefix.size()));
+const QString kNoIndexReason =
+    QString::fromLatin1(repairprotocol::reason::kNoIndex.data(), static_cast<qsizetype>(repairprotocol::reason::kNoIndex.size()));
 
-// The last line the tool wrote to standard error, its one-line reason.
-QString reasonIn(const QByteArray& standardError) {
-    const QList<QByteArray> lines = standardError.trimmed().split('\n');
-    return QString::fromUtf8(lines.constLast().trimmed());
-}
+// The last line the tool wrote to standard error: its one-line message, or after status 1 the
+// reason as JSON.
+QByteArray lastLineOf(const QByteArray& standardError) { return standardError.trimmed().split('\n').constLast().trimmed(); }
 
-RepairToolOutcome failed(const QString& message) { return {RepairToolOutcome::Kind::Failed, std::nullopt, message}; }
+RepairToolOutcome failed(const QString& message) { return {RepairToolOutcome::Kind::Failed, std::nullopt, message, QString()}; }
 
 void removeTemporariesOf(const QString& output) {
     const QFileInfo target(output);
@@ -43,7 +44,7 @@ QString OutputOfRepairToolTemporary(const QString& fileName) {
 }
 
 bool NeedsReferenceRecording(const RepairToolOutcome& outcome) {
-    return outcome.kind == RepairToolOutcome::Kind::Unrecoverable && outcome.message.startsWith(kNoIndexReason);
+    return outcome.kind == RepairToolOutcome::Kind::Unrecoverable && outcome.reason == kNoIndexReason;
 }
 
 RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::function<void(int percent)>& progress,
@@ -70,18 +71,24 @@ RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::fun
     removeTemporariesOf(request.output);
 
     using Kind = platform::ProgramEnd::Kind;
-    if (end.kind == Kind::Stopped) return {RepairToolOutcome::Kind::Stopped, std::nullopt, QString()};
+    if (end.kind == Kind::Stopped) return {RepairToolOutcome::Kind::Stopped, std::nullopt, QString(), QString()};
     if (end.kind == Kind::NotStarted) return failed(request.tool + kNotStartedText);
-    QString reason = reasonIn(end.standardError);
+    const QByteArray lastError = lastLineOf(end.standardError);
     // The user knows the video by its own name, not by the working copy's.
-    if (!request.original.isEmpty()) reason.replace(request.source, request.original);
+    const auto inUsersWords = [&request](QString message) {
+        if (!request.original.isEmpty()) message.replace(request.source, request.original);
+        return message;
+    };
     if (end.kind == Kind::Exited && end.exitCode == kExitWritten) {
         std::optional<RepairReport> report = ParseRepairReport(lastLine);
         if (!report) return failed(request.tool + kUnreadableResultText);
-        return {RepairToolOutcome::Kind::Written, std::move(report), QString()};
+        return {RepairToolOutcome::Kind::Written, std::move(report), QString(), QString()};
     }
-    if (end.kind == Kind::Exited && (end.exitCode == kExitUnrecoverable || end.exitCode == kExitUsageOrIo) && !reason.isEmpty())
-        return {end.exitCode == kExitUnrecoverable ? RepairToolOutcome::Kind::Unrecoverable : RepairToolOutcome::Kind::Failed,
-                std::nullopt, reason};
+    if (end.kind == Kind::Exited && end.exitCode == kExitUnrecoverable) {
+        std::optional<RepairRefusal> refusal = ParseRepairRefusal(lastError);
+        if (refusal) return {RepairToolOutcome::Kind::Unrecoverable, std::nullopt, inUsersWords(refusal->message), refusal->reason};
+    }
+    if (end.kind == Kind::Exited && end.exitCode == kExitUsageOrIo && !lastError.isEmpty())
+        return failed(inUsersWords(QString::fromUtf8(lastError)));
     return failed(request.tool + kNoResultText);
 }

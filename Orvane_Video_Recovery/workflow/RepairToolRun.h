@@ -18,16 +18,17 @@ struct RepairToolRequest {
 struct RepairToolOutcome {
     enum class Kind {
         Written,        // exit 0 with a report the wizard understood
-        Unrecoverable,  // exit 1: nothing playable; `message` is the tool's reason
+        Unrecoverable,  // exit 1: nothing playable; `reason` is its code, `message` the tool's words
         Failed,         // anything else; `message` says what went wrong
         Stopped,        // ended on request
     };
     Kind kind = Kind::Failed;
     std::optional<RepairReport> report;  // when written
     QString message;
+    QString reason;  // when unrecoverable: a code of RepairProtocol.h
 };
 
-// Whether the tool's reason says that an MP4/MOV has no index and no reference was found.
+// Whether the tool says that an MP4/MOV has no index and no reference was found.
 bool NeedsReferenceRecording(const RepairToolOutcome& outcome);
 
 // Runs the tool and waits for its end. Its progress (0 to 100) goes to `progress` as it comes;

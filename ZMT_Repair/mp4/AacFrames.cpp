@@ -12,13 +12,13 @@ AacFrames::AacFrames(const AVCodecParameters& parameters)
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     decoder_.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
     if (!decoder_ || !packet_ || !frame_ || avcodec_parameters_to_context(decoder_.get(), &parameters) < 0) {
-        throw Unrecoverable("The sound of the reference cannot be decoded.");
+        throw Unrecoverable(repairprotocol::reason::kBadReference, "The sound of the reference cannot be decoded.");
     }
     // Most trial lengths are wrong on purpose; the decoder's complaints about them are no news.
     decoder_->log_level_offset = AV_LOG_TRACE + AV_LOG_DEBUG;
     decoder_->thread_count = 1;
     if (avcodec_open2(decoder_.get(), codec, nullptr) < 0) {
-        throw Unrecoverable("The sound of the reference cannot be decoded.");
+        throw Unrecoverable(repairprotocol::reason::kBadReference, "The sound of the reference cannot be decoded.");
     }
     largestFrame_ = 768 * static_cast<std::size_t>(std::max(parameters.ch_layout.nb_channels, 2));
 }

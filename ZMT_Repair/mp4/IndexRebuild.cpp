@@ -17,6 +17,9 @@
 namespace zmtr::mp4 {
 namespace {
 
+namespace finding = repairprotocol::finding;
+namespace reason = repairprotocol::reason;
+
 // Share of the progress the scan takes; writing takes the rest.
 constexpr double kScanShare = 60.0;
 // How much of the media data a candidate reference must read without damage to count as the same kind.
@@ -63,14 +66,16 @@ std::string brandOf(InputFile& file, const std::filesystem::path& input) {
 // What the model of the recording is, for the report and for the reasons a rebuild fails.
 struct ModelSource {
     std::string name;              // "the reference", "its own index"
-    std::string problem;           // what was wrong with the index
+    Finding problem;               // what was wrong with the index
     std::string rebuiltWith;       // how it was rebuilt
+    std::string_view failure;      // the reason code when the model does not fit the data
     std::string noPicture;         // when no picture reads with the model
     std::string picturesDoNotDecode;
 };
 
 ModelSource referenceSource(const std::string& referenceName) {
-    return {"the reference", "The index (moov) is missing.", "Index rebuilt from the data with reference " + referenceName + ".",
+    return {"the reference", {finding::kIndexMissing, "The index (moov) is missing."},
+            "Index rebuilt from the data with reference " + referenceName + ".", reason::kWrongReference,
             "No picture of the recording could be read with the reference " + referenceName +
                 "; a healthy recording from the same camera with the same settings is needed.",
             "The pictures do not decode with the reference " + referenceName +
@@ -79,14 +84,14 @@ ModelSource referenceSource(const std::string& referenceName) {
 }
 
 const ModelSource kInbandSource{
-    "its parameter sets", "The index (moov) is missing.",
-    "Index rebuilt from the data with the parameter sets the pictures carry.",
+    "its parameter sets", {finding::kIndexMissing, "The index (moov) is missing."},
+    "Index rebuilt from the data with the parameter sets the pictures carry.", reason::kNothingPlayable,
     "No picture of the recording could be read with the parameter sets it carries.",
     "The pictures do not decode with the parameter sets the recording carries."};
 
 const ModelSource kOwnIndexSource{
-    "its own index", "The index (moov) does not fit the media data.",
-    "Index rebuilt from the data with the recording's own sample descriptions.",
+    "its own index", {finding::kIndexDamaged, "The index (moov) does not fit the media data."},
+    "Index rebuilt from the data with the recording's own sample descriptions.", reason::kNothingPlayable,
     "No picture of the recording could be read with the set-up its own index describes.",
     "The pictures do not decode with the set-up the recording's own index describes."};
 
@@ -210,9 +215,9 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
     MdatScanner scanner(file, recording, data.start, data.end, context,
                         [&](double share) { context.progress(share * kScanShare); });
     const SampleIndex index = scanner.scan();
-    if (index.video.empty()) throw Unrecoverable(source.noPicture);
+    if (index.video.empty()) throw Unrecoverable(source.failure, source.noPicture);
 
-    if (!firstPicturesDecode(file, index, recording)) throw Unrecoverable(source.picturesDoNotDecode);
+    if (!firstPicturesDecode(file, index, recording)) throw Unrecoverable(source.failure, source.picturesDoNotDecode);
 
     const OutputKind kind = outputKindFor(majorBrand);
     const WrittenFile written = writeRebuiltFile(file, index, recording, kind, output, context, [&](double share) {
@@ -223,23 +228,25 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
     report.verdict = RepairReport::Verdict::Mended;
     report.container = kind.muxer;
     report.findings.push_back(source.problem);
-    report.findings.push_back(source.rebuiltWith);
+    report.findings.push_back({finding::kIndexRebuilt, source.rebuiltWith});
     if (written.rateFromSound) {
-        report.findings.push_back("The pictures are timed by the sound: " + ratesText(written.pictureRates) +
-                                  " a second, where " + source.name + " has " +
-                                  rateText(1.0 / (static_cast<double>(recording.video().sampleDuration) *
-                                                  av_q2d(recording.video().timeBase))) + ".");
+        report.findings.push_back({finding::kRateFromSound,
+                                   "The pictures are timed by the sound: " + ratesText(written.pictureRates) + " a second, where " +
+                                       source.name + " has " +
+                                       rateText(1.0 / (static_cast<double>(recording.video().sampleDuration) *
+                                                       av_q2d(recording.video().timeBase))) + "."});
     }
     if (index.skippedBytes > 0) {
-        report.findings.push_back("Damaged data skipped: " + bytesText(index.skippedBytes) + ".");
+        report.findings.push_back({finding::kDamageSkipped, "Damaged data skipped: " + bytesText(index.skippedBytes) + "."});
     }
-    if (index.endsInsideSample) report.findings.push_back("The recording was cut off.");
+    if (index.endsInsideSample) report.findings.push_back({finding::kCut, "The recording was cut off."});
     for (const std::string& left : tracksLeftOut(recording, index, written)) {
-        report.findings.push_back("Track left out: " + left + ".");
+        report.findings.push_back({finding::kTrackLeftOut, "Track left out: " + left + "."});
     }
     if (recording.audioKind() == AudioKind::Other) {
-        report.findings.push_back(std::string("The sound (") + avcodec_get_name(recording.audio().parameters->codec_id) +
-                                  ") could not be rebuilt.");
+        report.findings.push_back({finding::kTrackLeftOut, std::string("The sound (") +
+                                                               avcodec_get_name(recording.audio().parameters->codec_id) +
+                                                               ") could not be rebuilt."});
     }
     report.streams = written.streams;
     report.pictures = static_cast<std::int64_t>(index.video.size());
@@ -253,14 +260,14 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
                           TempOutput& output, const RepairContext& context) {
     if (reference.empty()) {
-        throw Unrecoverable("The index of this recording is missing. A healthy recording from the same camera "
+        throw Unrecoverable(reason::kNoIndex, "The index of this recording is missing. A healthy recording from the same camera "
                             "would let it be rebuilt: --reference HEALTHY.");
     }
     InputFile file(input);
     const auto type = readFileType(file);
-    if (!type && !isCarvedMediaData(file)) throw Unrecoverable("This is not an MP4/MOV recording.");
+    if (!type && !isCarvedMediaData(file)) throw Unrecoverable(reason::kNotMp4, "This is not an MP4/MOV recording.");
     const auto data = findMediaData(file);
-    if (!data) throw Unrecoverable("The recording holds no media data.");
+    if (!data) throw Unrecoverable(reason::kNoMediaData, "The recording holds no media data.");
     const ReferenceRecording recording = readUntilStopped(reference, context);
     // Media data carved off a card is of the kind of the recordings beside it.
     const std::string brand = type ? type->majorBrand : recording.majorBrand();
@@ -294,9 +301,9 @@ bool OwnIndexDoesNotFit(const std::filesystem::path& input) {
 RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
     InputFile file(input);
     const auto movie = findMovieBox(file);
-    if (!movie) throw Unrecoverable("The index (moov) of this recording is missing.");
+    if (!movie) throw Unrecoverable(reason::kNoIndex, "The index (moov) of this recording is missing.");
     const auto data = findMediaData(file, movie);
-    if (!data) throw Unrecoverable("The recording holds no media data.");
+    if (!data) throw Unrecoverable(reason::kNoMediaData, "The recording holds no media data.");
     const OwnIndexReference model(input, file, *movie);
     return rebuildWith(file, *data, model, kOwnIndexSource, model.majorBrand(), output, context);
 }

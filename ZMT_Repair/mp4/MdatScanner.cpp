@@ -47,13 +47,13 @@ MdatScanner::MdatScanner(InputFile& file, const ReferenceRecording& reference, s
     if (reference.hasNalUnits()) {
         int nalLengthSize = 0;
         syntax_ = reference.makeSyntax(nalLengthSize);
-        if (!syntax_) throw Unrecoverable("The reference's video set-up cannot be read.");
+        if (!syntax_) throw Unrecoverable(repairprotocol::reason::kBadReference, "The reference's video set-up cannot be read.");
         units_ = std::make_unique<AccessUnitReader>(file, *syntax_, nalLengthSize, dataEnd, largestNal,
                                                     [this](std::uint64_t offset) { return soundStartsAt(offset); });
     } else {
         const AVCodecParameters& video = *reference.video().parameters;
         auto pictureSyntax = makePictureSyntax(video, largestNal);
-        if (!pictureSyntax) throw Unrecoverable("The reference's video set-up cannot be read.");
+        if (!pictureSyntax) throw Unrecoverable(repairprotocol::reason::kBadReference, "The reference's video set-up cannot be read.");
         units_ = std::make_unique<FramedPictures>(file, std::move(pictureSyntax), video, dataEnd, largestNal,
                                                   [this](std::uint64_t from, std::uint64_t to) { return soundFits(from, to); },
                                                   reference.audioKind() == AudioKind::Aac ||

@@ -171,7 +171,7 @@ OwnIndexReference::OwnIndexReference(const std::filesystem::path& path, InputFil
         }
     }
     if (!video) {
-        throw Unrecoverable("The index of this recording describes no H.264 or HEVC video that could be rebuilt.");
+        throw Unrecoverable(repairprotocol::reason::kUnsupportedCodec, "The index of this recording describes no H.264 or HEVC video that could be rebuilt.");
     }
     videoTrack_ = *video;
     // The tracks in their order: the other ones are named where the rebuilt file leaves them out.
@@ -198,7 +198,7 @@ OwnIndexReference::OwnIndexReference(const std::filesystem::path& path, InputFil
     video_.largestSample = largestSample(videoTables, rawPicture);
     int nalLengthSize = 0;
     if (!makeSyntax(nalLengthSize)) {
-        throw Unrecoverable("The video set-up in the index of this recording cannot be read.");
+        throw Unrecoverable(repairprotocol::reason::kNothingPlayable, "The video set-up in the index of this recording cannot be read.");
     }
 
     if (audioTrack_) {

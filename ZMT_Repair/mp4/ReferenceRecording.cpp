@@ -13,6 +13,8 @@
 namespace zmtr::mp4 {
 namespace {
 
+namespace reason = repairprotocol::reason;
+
 // Sizes of other streams' runs tried one by one where neither a picture nor sound starts.
 constexpr std::size_t kOtherRunSizesKept = 32;
 // Sound tracks are told apart when the interleaving names this share of the reference's samples rightly.
@@ -258,7 +260,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
         InputFile file(path);
         const auto type = readFileType(file);
         if (!type || !hasUsableMovie(file, topLevelBoxes(file))) {
-            throw Unrecoverable("The reference " + name + " is not a healthy MP4/MOV recording.");
+            throw Unrecoverable(reason::kBadReference, "The reference " + name + " is not a healthy MP4/MOV recording.");
         }
         majorBrand_ = type->majorBrand;
     }
@@ -267,18 +269,18 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
     if (!opened) throw std::bad_alloc();
     opened->interrupt_callback = interrupt;
     if (avformat_open_input(&opened, ("file:" + path.string()).c_str(), nullptr, nullptr) < 0) {
-        throw Unrecoverable("The reference " + name + " cannot be read.");
+        throw Unrecoverable(reason::kBadReference, "The reference " + name + " cannot be read.");
     }
     media::FormatContextPtr format(opened);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        throw Unrecoverable("The reference " + name + " cannot be read.");
+        throw Unrecoverable(reason::kBadReference, "The reference " + name + " cannot be read.");
     }
     const int videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (videoIndex < 0) throw Unrecoverable("The reference " + name + " has no video.");
+    if (videoIndex < 0) throw Unrecoverable(reason::kBadReference, "The reference " + name + " has no video.");
     const AVCodecID videoCodec = format->streams[videoIndex]->codecpar->codec_id;
     hasNalUnits_ = videoCodec == AV_CODEC_ID_H264 || videoCodec == AV_CODEC_ID_HEVC;
     if (!hasNalUnits_ && !makePictureSyntax(*format->streams[videoIndex]->codecpar, 0)) {
-        throw Unrecoverable("The reference " + name + " holds " + avcodec_get_name(videoCodec) +
+        throw Unrecoverable(reason::kUnsupportedCodec, "The reference " + name + " holds " + avcodec_get_name(videoCodec) +
                             " video, whose pictures cannot be told apart in data without an index; the index "
                             "can be rebuilt for H.264, HEVC, ProRes, Motion JPEG, MPEG-4 video and H.263.");
     }
@@ -286,7 +288,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
     video_ = describe(*format->streams[videoIndex]);
     int nalLengthSize = 0;
     if ((hasNalUnits_ && !makeSyntax(nalLengthSize)) || video_.sampleDuration <= 0) {
-        throw Unrecoverable("The reference " + name + " has a video set-up that cannot be read.");
+        throw Unrecoverable(reason::kBadReference, "The reference " + name + " has a video set-up that cannot be read.");
     }
     // Sound tracks of the first one's kind are rebuilt; the rest are stepped over as other data.
     AudioKind soundKind = AudioKind::None;

@@ -43,7 +43,7 @@ SampleDecodeTrial::SampleDecodeTrial(const AVCodecParameters& parameters)
     // guess from earlier pictures whether to call them an error, so that only too few bytes
     // reliably fail.
     decoder_ = openStrictDecoder(parameters, FF_BUG_NO_PADDING);
-    if (!decoder_ || !packet_ || !picture_) throw Unrecoverable("The pictures of the reference cannot be decoded.");
+    if (!decoder_ || !packet_ || !picture_) throw Unrecoverable(repairprotocol::reason::kBadReference, "The pictures of the reference cannot be decoded.");
 }
 
 bool SampleDecodeTrial::send(InputFile& file, SampleExtent sample) {

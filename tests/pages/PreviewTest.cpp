@@ -88,7 +88,8 @@ TEST_F(PreviewTest, ThePlayerPlaysWhatSaveWillWrite) {
 
     SelectSource(source);
     RepairToolScript("output MENDED\n"
-                     R"(out {"verdict": "mended", "findings": ["Dropped 2 damaged video packets."], "pictures": 8, "pictures_seen": 10})");
+                     R"(out {"verdict": "mended", "findings": [{"code": "damaged_packets_dropped", "text": "Dropped 2 damaged video packets."}], )"
+                     R"("streams": [{}], "pictures": 8, "pictures_seen": 10, "tracks_seen": 1})");
     Repair();
     ASSERT_FALSE(m_app->MendedFilePath().isEmpty());
     EXPECT_EQ(previewed(), std::vector<std::string>{m_app->MendedFilePath().toStdString()});
@@ -100,7 +101,7 @@ TEST_F(PreviewTest, ThePlayerPlaysWhatSaveWillWrite) {
     EXPECT_EQ(previewed(), std::vector<std::string>{(m_dir / "out_(recovered).mp4").string()});
 
     PressBack();
-    RepairToolScript(R"(out {"verdict": "healthy", "findings": [], "pictures": 10, "pictures_seen": 10})");
+    RepairToolScript(R"(out {"verdict": "healthy", "findings": [], "streams": [{}], "pictures": 10, "pictures_seen": 10, "tracks_seen": 1})");
     Repair();
     EXPECT_EQ(previewed(), std::vector<std::string>{source.toStdString()});
 }

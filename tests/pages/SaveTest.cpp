@@ -333,11 +333,12 @@ TEST_F(SaveAfterRepairTest, SaveWritesTheMendedVideoOrTheSoundSourceAndThePageSa
     const std::string source = "damaged source bytes";
     const RepairedCase cases[] = {
         {"mended", "output MENDED BYTES\n"
-                   R"(out {"verdict": "mended", "findings": ["The index (moov) is missing.", "Index rebuilt from the data."], )"
-                   R"("pictures": 1204, "pictures_seen": 1210})",
+                   R"(out {"verdict": "mended", "findings": [{"code": "index_missing", "text": "The index (moov) is missing."}, )"
+                   R"({"code": "index_rebuilt", "text": "Index rebuilt from the data."}], "streams": [{}], )"
+                   R"("pictures": 1204, "pictures_seen": 1210, "tracks_seen": 1})",
          "MENDED BYTES", QStringLiteral("Index rebuilt: 1,204 of 1,210 pictures kept.")},
         {"sound", "output COPY\n"
-                  R"(out {"verdict": "healthy", "findings": [], "pictures": 5, "pictures_seen": 5})",
+                  R"(out {"verdict": "healthy", "findings": [], "streams": [{}], "pictures": 5, "pictures_seen": 5, "tracks_seen": 1})",
          source, QStringLiteral("No damage found: the video is saved as it is.")},
     };
     for (const RepairedCase& test : cases) {
@@ -374,8 +375,9 @@ struct SavedModeCase {
 TEST_F(SaveAfterRepairTest, ASavedVideoGetsTheSourcesPermissionBitsLessTheUmaskMendedOrNot) {
     const SavedModeCase cases[] = {{022, 0600, 0600}, {022, 0644, 0644}, {027, 0640, 0640}, {077, 0644, 0600}, {002, 0664, 0664}};
     const std::pair<const char*, std::string> repairs[] = {
-        {"mended", "output MENDED\n" R"(out {"verdict": "mended", "findings": ["Index rebuilt from the data."], "pictures": 3, "pictures_seen": 3})"},
-        {"sound", R"(out {"verdict": "healthy", "findings": [], "pictures": 3, "pictures_seen": 3})"}};
+        {"mended", "output MENDED\n" R"(out {"verdict": "mended", "findings": [{"code": "index_rebuilt", "text": "Index rebuilt from the data."}], )"
+                                      R"("streams": [{}], "pictures": 3, "pictures_seen": 3, "tracks_seen": 1})"},
+        {"sound", R"(out {"verdict": "healthy", "findings": [], "streams": [{}], "pictures": 3, "pictures_seen": 3, "tracks_seen": 1})"}};
     for (const SavedModeCase& test : cases) {
         for (const auto& [what, script] : repairs) {
             SCOPED_TRACE(testing::Message() << what << " " << std::oct << test.source << " umask " << test.umask);

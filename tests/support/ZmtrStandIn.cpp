@@ -56,8 +56,8 @@ bool writeWhole(const std::string& path, const std::string& bytes) {
 
 std::vector<std::string> section(const char* scriptPath, int number) {
     const char* healthy[] = {"out progress 50", "out progress 100",
-                             (R"(out {"verdict": "healthy", "container": "mp4", "findings": [], "streams": [], )"
-                              R"("pictures": 10, "pictures_seen": 10, "duration": 0.4})"),
+                             (R"(out {"verdict": "healthy", "container": "mp4", "findings": [], "streams": [{}], )"
+                              R"("pictures": 10, "pictures_seen": 10, "tracks_seen": 1, "duration": 0.4})"),
                              "exit 0"};
     if (!scriptPath) return {std::begin(healthy), std::end(healthy)};
     std::ifstream script(scriptPath);

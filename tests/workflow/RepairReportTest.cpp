@@ -1,5 +1,8 @@
-// The one line the save page shows for a repair tool's report.
+// The repair tool's report and refusal lines as the wizard reads them, and the one line the save
+// page shows for a report.
 #include "workflow/RepairReport.h"
+
+#include "RepairProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +13,45 @@ struct SummaryCase {
     QString line;
 };
 
-TEST(RepairReportTest, TheSummaryNamesTheRepairAndCountsThePicturesWithSeparators) {
+TEST(RepairReportTest, TheSummaryNamesTheRepairByItsCodesAndCountsWhatWasKept) {
     const SummaryCase cases[] = {
-        {R"({"verdict": "healthy", "findings": [], "pictures": 1500, "pictures_seen": 1500})",
+        {R"({"verdict": "healthy", "findings": [], "streams": [{}, {}], "pictures": 1500, "pictures_seen": 1500, "tracks_seen": 2})",
          QStringLiteral("No damage found: the video is saved as it is.")},
-        {R"({"verdict": "mended", "findings": ["The index (moov) is missing.", "Index rebuilt from the data with reference a.mp4."],
-            "pictures": 1204, "pictures_seen": 1210})",
+        {R"({"verdict": "mended", "findings": [{"code": "index_missing", "text": "The index (moov) is missing."},
+            {"code": "index_rebuilt", "text": "Index rebuilt from the data with reference a.mp4."}],
+            "streams": [{}, {}], "pictures": 1204, "pictures_seen": 1210, "tracks_seen": 2})",
          QStringLiteral("Index rebuilt: 1,204 of 1,210 pictures kept.")},
         // The index is what was rebuilt, though the cut is found first.
-        {R"({"verdict": "mended", "findings": ["The file is cut: a RIFF chunk runs past its end.", "The index is missing."],
-            "pictures": 94, "pictures_seen": 94})",
+        {R"({"verdict": "mended", "findings": [{"code": "cut", "text": "x"}, {"code": "index_missing", "text": "y"}],
+            "streams": [{}], "pictures": 94, "pictures_seen": 94, "tracks_seen": 1})",
          QStringLiteral("Index rebuilt: 94 of 94 pictures kept.")},
-        {R"({"verdict": "mended", "findings": ["The index points past the end of the file (184 entries).", "Dropped 1 damaged audio packets."],
-            "pictures": 88, "pictures_seen": 150})",
+        {R"({"verdict": "mended", "findings": [{"code": "index_past_end", "text": "x"}, {"code": "damaged_packets_dropped", "text": "y"}],
+            "streams": [{}], "pictures": 88, "pictures_seen": 150, "tracks_seen": 1})",
          QStringLiteral("Index rewritten: 88 of 150 pictures kept.")},
-        {R"({"verdict": "mended", "findings": ["The file is shorter than its header says: it is cut, or its index is lost."],
-            "pictures": 1234567, "pictures_seen": 1234567})",
+        {R"({"verdict": "mended", "findings": [{"code": "cut", "text": "x"}], "streams": [{}], "pictures": 1234567,
+            "pictures_seen": 1234567, "tracks_seen": 1})",
          QStringLiteral("Cut recording mended: 1,234,567 of 1,234,567 pictures kept.")},
-        {R"({"verdict": "mended", "findings": ["Dropped 6 damaged video packets.", "The reader reported 12 problems, first: x"],
-            "pictures": 144, "pictures_seen": 150})",
+        {R"({"verdict": "mended", "findings": [{"code": "damaged_packets_dropped", "text": "x"}, {"code": "read_problems", "text": "y"}],
+            "streams": [{}], "pictures": 144, "pictures_seen": 150, "tracks_seen": 1})",
          QStringLiteral("Damaged parts removed: 144 of 150 pictures kept.")},
-        {R"({"verdict": "mended", "findings": ["The reader reported 1 problems, first: File ended prematurely"],
-            "pictures": 1, "pictures_seen": 1})",
-         QStringLiteral("Damage mended: 1 of 1 picture kept.")},
-        {R"({"verdict": "mended", "findings": ["Made the timestamps of 3 audio packets rise."], "pictures": 0, "pictures_seen": 0})",
+        // What the reader complained of has a line of its own; the words of the finding do not matter.
+        {R"({"verdict": "mended", "findings": [{"code": "read_problems", "text": "Index rebuilt"}], "streams": [{}],
+            "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})",
+         QStringLiteral("Reading problems passed over: 1 of 1 picture kept.")},
+        {R"({"verdict": "mended", "findings": [{"code": "timestamps_mended", "text": "x"}], "streams": [{}], "pictures": 0,
+            "pictures_seen": 0, "tracks_seen": 1})",
          QStringLiteral("Timestamps mended.")},
+        // What was left out is counted.
+        {R"({"verdict": "mended", "findings": [{"code": "index_rebuilt", "text": "x"}, {"code": "track_left_out", "text": "y"}],
+            "streams": [{}, {}], "pictures": 120, "pictures_seen": 120, "tracks_seen": 3})",
+         QStringLiteral("Index rebuilt: 120 of 120 pictures kept, 2 of 3 tracks kept.")},
+        {R"({"verdict": "mended", "findings": [{"code": "track_left_out", "text": "x"}], "streams": [], "pictures": 0,
+            "pictures_seen": 0, "tracks_seen": 1})",
+         QStringLiteral("Tracks left out: 0 of 1 track kept.")},
+        // A code this wizard does not know yet.
+        {R"({"verdict": "mended", "findings": [{"code": "something_new", "text": "x"}], "streams": [{}], "pictures": 5,
+            "pictures_seen": 6, "tracks_seen": 1})",
+         QStringLiteral("Damage mended: 5 of 6 pictures kept.")},
     };
     for (const SummaryCase& test : cases) {
         SCOPED_TRACE(test.json);
@@ -44,18 +61,44 @@ TEST(RepairReportTest, TheSummaryNamesTheRepairAndCountsThePicturesWithSeparator
     }
 }
 
+// Every finding code the tool gives has a summary of its own, none the catch-all.
+TEST(RepairReportTest, EveryFindingCodeHasItsOwnSummary) {
+    for (const std::string_view code : repairprotocol::finding::kAll) {
+        RepairReport report;
+        report.findings = {{QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())), QStringLiteral("x")}};
+        EXPECT_NE(RepairSummaryLine(report), QStringLiteral("Damage mended.")) << code;
+    }
+}
+
 TEST(RepairReportTest, AReportThatCannotBeReliedOnIsRefused) {
     const char* const refused[] = {
         "",
         "progress 100",
         R"(["healthy"])",
-        R"({"verdict": "mended", "findings": [], "pictures": 1})",
-        R"({"verdict": "mended", "findings": "none", "pictures": 1, "pictures_seen": 1})",
-        R"({"verdict": "mended", "findings": [], "pictures": -1, "pictures_seen": 1})",
-        R"({"verdict": "mended", "findings": [], "pictures": 1.5, "pictures_seen": 2})",
-        R"({"verdict": "mended", "findings": [], "pictures": 1, "pictures_seen": 1} trailing)",
+        R"({"verdict": "mended", "findings": [], "streams": [], "pictures": 1, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": [], "streams": [], "pictures": 1, "pictures_seen": 1})",
+        R"({"verdict": "mended", "findings": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": "none", "streams": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": ["Index rebuilt."], "streams": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": [{"text": "x"}], "streams": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": [{"code": "cut"}], "streams": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": [], "streams": [], "pictures": -1, "pictures_seen": 1, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": [], "streams": [], "pictures": 1.5, "pictures_seen": 2, "tracks_seen": 1})",
+        R"({"verdict": "mended", "findings": [], "streams": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1} trailing)",
     };
     for (const char* json : refused) EXPECT_FALSE(ParseRepairReport(json)) << json;
+}
+
+TEST(RepairReportTest, ARefusalGivesItsReasonCodeAndMessage) {
+    const std::optional<RepairRefusal> refusal =
+        ParseRepairRefusal(R"({"reason": "no_index", "message": "No index: the recording ends without its index."})");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->reason, QStringLiteral("no_index"));
+    EXPECT_EQ(refusal->message, QStringLiteral("No index: the recording ends without its index."));
+
+    const char* const refused[] = {"", "No index: the recording ends without its index.", R"({"reason": "no_index"})",
+                                   R"({"message": "x"})", R"({"reason": "", "message": "x"})", R"({"reason": 1, "message": "x"})"};
+    for (const char* line : refused) EXPECT_FALSE(ParseRepairRefusal(line)) << line;
 }
 
 }  // namespace

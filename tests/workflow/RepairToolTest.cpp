@@ -25,17 +25,20 @@ using platform::MB_OK;
 using platform::MB_YESNO;
 
 const char* const kIndexRewritten =
-    R"({"verdict": "mended", "container": "mp4", "findings": ["The index points past the end of the file (1204 entries).", )"
-    R"("Dropped 1 damaged video packets."], "streams": [{"type": "video", "codec": "h264"}], "pictures": 1204, )"
-    R"("pictures_seen": 1210, "duration": 48.2})";
+    R"({"verdict": "mended", "container": "mp4", "findings": [{"code": "index_past_end", "text": "The index points past )"
+    R"(the end of the file (1204 entries)."}, {"code": "damaged_packets_dropped", "text": "Dropped 1 damaged video packets."}], )"
+    R"("streams": [{"type": "video", "codec": "h264"}], "pictures": 1204, "pictures_seen": 1210, "tracks_seen": 1, "duration": 48.2})";
 const char* const kIndexRebuilt =
-    R"({"verdict": "mended", "container": "mp4", "findings": ["The index (moov) is missing.", "Index rebuilt from the )"
-    R"(data with reference healthy.mp4."], "streams": [], "pictures": 1204, "pictures_seen": 1210, "duration": 48.2})";
+    R"({"verdict": "mended", "container": "mp4", "findings": [{"code": "index_missing", "text": "The index (moov) is missing."}, )"
+    R"({"code": "index_rebuilt", "text": "Index rebuilt from the data with reference healthy.mp4."}], "streams": [{}], )"
+    R"("pictures": 1204, "pictures_seen": 1210, "tracks_seen": 1, "duration": 48.2})";
 const char* const kSound =
-    R"({"verdict": "healthy", "container": "mp4", "findings": [], "streams": [], "pictures": 3, "pictures_seen": 3, "duration": 0.1})";
+    R"({"verdict": "healthy", "container": "mp4", "findings": [], "streams": [{}], "pictures": 3, "pictures_seen": 3, )"
+    R"("tracks_seen": 1, "duration": 0.1})";
 const char* const kNoIndexReason =
     "No index: the recording ends without its index (moov box), so no player can open it; a healthy recording "
-    "from the same camera, given with --reference, would let the index be rebuilt.";
+    "from the same camera, given with --reference, would let the index be rebuilt.\nerr "
+    R"({"reason": "no_index", "message": "No index: the recording ends without its index (moov box)."})";
 const QString kReferenceQuestion = QStringLiteral(
     "The video file has lost its index, so no player can open it.\n"
     "Do you want to choose a healthy recording from the same camera, so that the index can be rebuilt?");
@@ -95,7 +98,9 @@ TEST_F(RepairToolTest, TheToolReadsTheWorkingCopyWhichGoesOnceTheToolIsDoneAndIt
     const Case cases[] = {
         {"mended", std::string("copy-input\nout ") + kIndexRewritten + "\n", QString()},
         {"failed", "err ZMTR: @INPUT@: Input/output error\nexit 2\n", QStringLiteral("ZMTR: <source>: Input/output error")},
-        {"nothing recoverable", "err Nothing playable could be recovered from @INPUT@.\nexit 1\n",
+        {"nothing recoverable",
+         "err Nothing playable could be recovered from @INPUT@.\n"
+         R"(err {"reason": "nothing_playable", "message": "Nothing playable could be recovered from @INPUT@."})" "\nexit 1\n",
          QStringLiteral("Nothing playable could be recovered from <source>.")},
     };
     // The notice, and what the program's folder holds while it is shown.
@@ -153,14 +158,22 @@ TEST_F(RepairToolTest, EveryFailureOfTheToolIsReportedAndTheWizardStaysOnTheRepa
     const QString unreadable = QStringLiteral("<tool> gave a result that could not be read.\nThe video file was not repaired.");
     const QString unexplained = QStringLiteral("<tool> ended without a result it could explain.\nThe video file was not repaired.");
     const FailureCase cases[] = {
-        {"nothing recoverable", "output half\nerr a warning first\nerr Nothing playable could be recovered: it is not a video.\nexit 1\n",
+        {"nothing recoverable",
+         "output half\nerr a warning first\nerr Nothing playable could be recovered: it is not a video.\n"
+         R"(err {"reason": "not_media", "message": "Nothing playable could be recovered: it is not a video."})" "\nexit 1\n",
          QStringLiteral("Nothing playable could be recovered: it is not a video.")},
+        // The wizard decides on the code: these words alone ask for no reference recording.
+        {"words of the no-index reason without its code",
+         "err No index: the recording ends without its index.\n"
+         R"(err {"reason": "not_mp4", "message": "No index: the recording ends without its index."})" "\nexit 1\n",
+         QStringLiteral("No index: the recording ends without its index.")},
+        {"status 1 with words only", "err Nothing playable could be recovered.\nexit 1\n", unexplained},
         {"usage or I/O error", "err ZMTR: cannot read the input: Permission denied\nexit 2\n",
          QStringLiteral("ZMTR: cannot read the input: Permission denied")},
         {"cut JSON", "output half\nout {\"verdict\": \"mended\", \"findings\": [\nexit 0\n", unreadable},
-        {"unknown verdict", R"(out {"verdict": "fixed", "findings": [], "pictures": 1, "pictures_seen": 1})" "\nexit 0\n", unreadable},
-        {"count that is not one", R"(out {"verdict": "mended", "findings": ["x"], "pictures": "many", "pictures_seen": 1})" "\n", unreadable},
-        {"a finding that is no text", R"(out {"verdict": "mended", "findings": [7], "pictures": 1, "pictures_seen": 1})" "\n", unreadable},
+        {"unknown verdict", R"(out {"verdict": "fixed", "findings": [], "streams": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})" "\nexit 0\n", unreadable},
+        {"count that is not one", R"(out {"verdict": "mended", "findings": [{"code": "cut", "text": "x"}], "streams": [], "pictures": "many", "pictures_seen": 1, "tracks_seen": 1})" "\n", unreadable},
+        {"a finding without a code", R"(out {"verdict": "mended", "findings": ["x"], "streams": [], "pictures": 1, "pictures_seen": 1, "tracks_seen": 1})" "\n", unreadable},
         {"no report at all", "out progress 100\nexit 0\n", unreadable},
         {"mended without its file", std::string("out ") + kIndexRewritten + "\n",
          QStringLiteral("<tool> reported the video mended, but its file is missing.\nThe video file was not repaired.")},
@@ -197,7 +210,9 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
     const ReferenceCase cases[] = {
         {"Yes, chosen, rebuilt", IDYES, healthy, std::string("out progress 20\noutput REBUILT\nout ") + kIndexRebuilt + "\n",
          true, {}},
-        {"Yes, chosen, still nothing", IDYES, healthy, "err The reference does not match the recording.\nexit 1\n", false,
+        {"Yes, chosen, still nothing", IDYES, healthy,
+         "err The reference does not match the recording.\n"
+         R"(err {"reason": "wrong_reference", "message": "The reference does not match the recording."})" "\nexit 1\n", false,
          {QStringLiteral("The reference does not match the recording.")}},
         {"Yes, dialog cancelled", IDYES, std::nullopt, "", false, {}},
         {"No", IDNO, std::nullopt, "", false, {}},

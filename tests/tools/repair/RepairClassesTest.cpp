@@ -2,6 +2,7 @@
 // and against ffmpeg's error-tolerant remux of the same file.
 #include "RepairRun.h"
 
+#include "RepairProtocol.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using repairtest::JsonValue;
 using testsupport::TempDir;
+namespace reason = repairprotocol::reason;
 
 enum class Expect { Healthy, Mended, Unrecoverable };
 
@@ -26,6 +28,7 @@ struct RepairCase {
     bool damageInside = false;
     // The file ends inside a picture: the peer keeps what is left of it, ZMTR leaves it out.
     bool endsInsideAPicture = false;
+    std::string_view reason = {};  // the code of an unrecoverable one
 };
 
 std::ostream& operator<<(std::ostream& out, const RepairCase& c) { return out << c.fixture; }
@@ -46,14 +49,19 @@ TEST_P(RepairClasses, WritesAPlayableFileOfTheSameKindWithAtLeastThePeersPicture
     if (c.expect == Expect::Unrecoverable) {
         EXPECT_EQ(repaired.exitCode, 1) << repaired.err;
         EXPECT_FALSE(fs::exists(output));
-        EXPECT_EQ(std::count(repaired.err.begin(), repaired.err.end(), '\n'), 1) << repaired.err;
+        // The reason for people, then the same as JSON with its code.
+        EXPECT_EQ(std::count(repaired.err.begin(), repaired.err.end(), '\n'), 2) << repaired.err;
+        const std::optional<JsonValue> refusal = repairtest::lastJsonLine(repaired.err);
+        ASSERT_TRUE(refusal) << repaired.err;
+        EXPECT_EQ(refusal->at("reason"), c.reason) << repaired.err;
+        EXPECT_EQ(repaired.err.rfind(refusal->at("message").get<std::string>() + "\n", 0), 0u) << repaired.err;
         EXPECT_EQ(repairtest::folderEntries(work / "in"), std::vector<std::string>{input.filename().string()});
         return;
     }
     ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
     const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
     ASSERT_TRUE(report) << repaired.out;
-    EXPECT_EQ((*report)["verdict"].text, c.expect == Expect::Healthy ? "healthy" : "mended") << repaired.out;
+    EXPECT_EQ(report->at("verdict"), c.expect == Expect::Healthy ? "healthy" : "mended") << repaired.out;
     std::vector<std::string> expectedEntries = {input.filename().string(), output.filename().string()};
     std::sort(expectedEntries.begin(), expectedEntries.end());
     EXPECT_EQ(repairtest::folderEntries(work / "in"), expectedEntries) << "a temporary file was left behind";
@@ -63,9 +71,9 @@ TEST_P(RepairClasses, WritesAPlayableFileOfTheSameKindWithAtLeastThePeersPicture
     }
     EXPECT_EQ(repairtest::formatName(output), repairtest::formatName(input));
     EXPECT_EQ(repairtest::streamCount(output), repairtest::streamCount(input));
-    EXPECT_EQ(static_cast<int>((*report)["streams"].items.size()), repairtest::streamCount(input));
+    EXPECT_EQ(static_cast<int>(report->at("streams").size()), repairtest::streamCount(input));
     // The container states the true duration (a cut file's header still claims the whole one).
-    EXPECT_NEAR(repairtest::formatDuration(output), (*report)["duration"].number, 0.25) << repaired.out;
+    EXPECT_NEAR(repairtest::formatDuration(output), report->at("duration").get<double>(), 0.25) << repaired.out;
 
     const repairtest::DecodeRun decoded = repairtest::decodeAll(output);
     EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
@@ -84,7 +92,7 @@ TEST_P(RepairClasses, WritesAPlayableFileOfTheSameKindWithAtLeastThePeersPicture
     } else {
         EXPECT_GE(ours, repairtest::decodedPictures(peer));
     }
-    EXPECT_GE((*report)["pictures"].number, static_cast<double>(ours) * 0.9) << repaired.out;
+    EXPECT_GE(report->at("pictures").get<double>(), static_cast<double>(ours) * 0.9) << repaired.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         // anything else libavformat reads
         RepairCase{"nut-garbage", Expect::Mended, true},
         // nothing to recover
-        RepairCase{"random-bytes", Expect::Unrecoverable}, RepairCase{"empty", Expect::Unrecoverable},
-        RepairCase{"text", Expect::Unrecoverable}),
+        RepairCase{"random-bytes", Expect::Unrecoverable, false, false, reason::kNotMedia},
+        RepairCase{"empty", Expect::Unrecoverable, false, false, reason::kEmptyFile},
+        RepairCase{"text", Expect::Unrecoverable, false, false, reason::kNotMedia}),
     [](const testing::TestParamInfo<RepairCase>& param) {
         std::string name = param.param.fixture;
         std::replace(name.begin(), name.end(), '-', '_');

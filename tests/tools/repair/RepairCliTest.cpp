@@ -111,9 +111,11 @@ TEST(RepairCli, ANoIndexRecordingIsRebuiltWithAReferenceGivenOrBesideItOrBesideT
 
     const testsupport::ProcessResult none = repairtest::runRepair({alone.string(), (dir / "out.mp4").string()});
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.err.rfind("No index: ", 0), 0u) << none.err;
     EXPECT_NE(none.err.find("--reference"), std::string::npos) << none.err;
-    EXPECT_EQ(lineCount(none.err), 1u);
+    EXPECT_EQ(lineCount(none.err), 2u);
+    const std::optional<repairtest::JsonValue> refusal = repairtest::lastJsonLine(none.err);
+    ASSERT_TRUE(refusal) << none.err;
+    EXPECT_EQ(refusal->at("reason"), "no_index");
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
 
     const std::vector<std::vector<std::string>> rebuilds = {
@@ -127,7 +129,7 @@ TEST(RepairCli, ANoIndexRecordingIsRebuiltWithAReferenceGivenOrBesideItOrBesideT
         EXPECT_EQ(r.err, "");
         const std::optional<repairtest::JsonValue> report = repairtest::lastJsonLine(r.out);
         ASSERT_TRUE(report) << r.out;
-        EXPECT_EQ((*report)["verdict"].text, "mended");
+        EXPECT_EQ(report->at("verdict"), "mended");
         EXPECT_EQ(repairtest::decodedPictures(arguments.back()), repairtest::decodedPictures(healthy));
     }
 }
@@ -156,12 +158,12 @@ TEST(RepairCli, ProgressRisesFromZeroToAHundredAndTheReportComesLast) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << r.out;
     const std::optional<repairtest::JsonValue> report = repairtest::parseJson(last);
     ASSERT_TRUE(report) << last;
-    EXPECT_EQ((*report)["verdict"].text, "mended");
-    EXPECT_EQ((*report)["container"].text, "mpegts");
-    EXPECT_GT((*report)["pictures"].number, 0);
-    EXPECT_GE((*report)["pictures_seen"].number, (*report)["pictures"].number);
-    EXPECT_GT((*report)["duration"].number, 0);
-    EXPECT_FALSE((*report)["findings"].items.empty());
+    EXPECT_EQ(report->at("verdict"), "mended");
+    EXPECT_EQ(report->at("container"), "mpegts");
+    EXPECT_GT(report->at("pictures").get<double>(), 0);
+    EXPECT_GE(report->at("pictures_seen").get<double>(), report->at("pictures").get<double>());
+    EXPECT_GT(report->at("duration").get<double>(), 0);
+    EXPECT_FALSE(report->at("findings").empty());
 }
 
 // Large raw pictures: a run lasts long enough to be caught while it writes.

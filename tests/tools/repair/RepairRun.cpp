@@ -75,6 +75,12 @@ double formatDuration(const std::filesystem::path& file) {
     return seconds.empty() || seconds[0] == 'N' ? -1 : std::strtod(seconds.c_str(), nullptr);
 }
 
+std::optional<JsonValue> parseJson(const std::string& text) {
+    JsonValue value = JsonValue::parse(text, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
 std::optional<JsonValue> lastJsonLine(const std::string& out) {
     std::string text = out;
     while (!text.empty() && text.back() == '\n') text.pop_back();

@@ -1,7 +1,8 @@
 #pragma once
 // Running ZMTR, making its fixtures, and measuring outputs with ffmpeg and ffprobe.
-#include "MiniJson.h"
 #include "ProcessRun.h"
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <optional>
@@ -35,7 +36,12 @@ std::string formatName(const std::filesystem::path& file);
 int streamCount(const std::filesystem::path& file);
 double formatDuration(const std::filesystem::path& file);
 
-// The last line of standard output, parsed.
+using JsonValue = nlohmann::json;
+
+// `text` parsed, or nothing when it is not exactly one JSON value.
+std::optional<JsonValue> parseJson(const std::string& text);
+
+// The last line of `out` (standard output or error), parsed.
 std::optional<JsonValue> lastJsonLine(const std::string& out);
 
 // Every name in `folder`, sorted.

@@ -133,7 +133,7 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     EXPECT_EQ(repairtest::videoTimecode(out), repairtest::videoTimecode(original));
     const auto tracks = [](const std::string& types) { return std::count(types.begin(), types.end(), ',') + 1; };
     const auto leftOut = std::count_if(report.findings.begin(), report.findings.end(),
-                                       [](const std::string& finding) { return finding.starts_with("Track left out"); });
+                                       [](const zmtr::Finding& finding) { return finding.code == repairprotocol::finding::kTrackLeftOut; });
     EXPECT_EQ(leftOut, tracks(repairtest::streamTypes(original)) - tracks(c.streams)) << "a track left out unsaid";
 
     const auto originalPackets = repairtest::probePackets(original);

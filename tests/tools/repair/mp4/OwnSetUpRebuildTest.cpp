@@ -108,8 +108,10 @@ TEST_P(OwnSetUpRebuild, KeepsThePicturesBeforeTheDamageInSyncWithTheirSound) {
     const zmtr::RepairReport report = repairInto(damaged, reference, out);
 
     EXPECT_EQ(report.verdict, zmtr::RepairReport::Verdict::Mended);
-    EXPECT_NE(std::find(report.findings.begin(), report.findings.end(), c.finding), report.findings.end())
-        << testing::PrintToString(report.findings);
+    const auto done = std::find_if(report.findings.begin(), report.findings.end(),
+                                   [&c](const zmtr::Finding& finding) { return finding.text == c.finding; });
+    ASSERT_NE(done, report.findings.end()) << c.finding;
+    EXPECT_EQ(done->code, repairprotocol::finding::kIndexRebuilt);
     EXPECT_EQ(repairtest::majorBrand(out), repairtest::majorBrand(original));
     EXPECT_EQ(repairtest::decodingErrors(out), "");
 
@@ -184,7 +186,7 @@ TEST(OwnSetUpRebuild, AsksForAReferenceOnlyWhereTheDataLacksTheSetUp) {
             repairInto(damaged, std::nullopt, dir / "out");
             ADD_FAILURE() << name << " rebuilt without a reference";
         } catch (const zmtr::Unrecoverable& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("No index:", 0), 0u) << name << ": " << error.what();
+            EXPECT_EQ(error.reason, repairprotocol::reason::kNoIndex) << name << ": " << error.what();
         }
         EXPECT_FALSE(fs::exists(dir / "out")) << name;
     }
