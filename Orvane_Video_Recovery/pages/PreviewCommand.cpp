@@ -7,7 +7,7 @@
 #include "workflow/PathRules.h"
 
 void CSaveOptionView::OnPreview() {
-    if (!RequireTool(QStringLiteral("ZMTP"), platform::MB_OK | platform::MB_ICONINFORMATION)) return;
+    if (!RequireTool(QStringLiteral("ZMTP"))) return;
     const QString player = GetToolPath(ToolFileName(QStringLiteral("ZMTP")));
     // The player reads the path from element 0 of its argument vector. The wizard waits here, on
     // purpose, until the player has exited: it repaints meanwhile, but clicks and keys are dropped.

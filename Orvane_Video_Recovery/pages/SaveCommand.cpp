@@ -30,11 +30,11 @@ const QString kDestinationOnSystemFolderText = QStringLiteral(
 
 bool CSaveOptionView::DestinationRefused(const QString& destination) const {
     if (platform::IsSameFile(destination, m_app.SourcePath())) {
-        platform::ShowNotice(destination + kDestinationIsSourceText);
+        platform::ShowFailure(destination + kDestinationIsSourceText);
         return true;
     }
     if (platform::IsOnPseudoFileSystem(destination)) {
-        platform::ShowMessageBox(destination + kDestinationOnSystemFolderText, platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowFailure(destination + kDestinationOnSystemFolderText);
         return true;
     }
     return false;
@@ -52,10 +52,8 @@ void CSaveOptionView::OnBrowse() {
     // The dialog's own overwrite prompt concerns the chosen name, not this final one.
     const QString destination = chosen->path + kRecoveredSuffix + QLatin1Char('.') + m_app.SourceExt();
     if (DestinationRefused(destination)) return;
-    if (platform::FileExists(destination) &&
-        platform::ShowMessageBox(destination + kReplaceQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
-            platform::IDYES)
-        return;
+    // Replacing cannot be undone, so a hasty Enter keeps the file.
+    if (platform::FileExists(destination) && !platform::AskYesNo(destination + kReplaceQuestion, true)) return;
     m_strDestPath = destination;
     m_editDest->setText(m_strDestPath);
 }
@@ -85,7 +83,7 @@ bool CSaveOptionView::RunSaveJob(JobControl& job) {
 
     // The player is asked for first; when both are missing only its message is shown.
     for (const QString& tool : {QStringLiteral("ZMTS"), QStringLiteral("ZMTD")})
-        if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONWARNING)) return false;
+        if (!RequireTool(tool)) return false;
 
     job.ReportProgress(40);
     // A mended video is saved with the source's permission bits, as the source itself would be;
@@ -98,7 +96,7 @@ bool CSaveOptionView::RunSaveJob(JobControl& job) {
     if (!saved) {
         QString text = kNotSavedText + output + QLatin1Char('.');
         if (result.error != 0) text += QLatin1Char('\n') + platform::SystemErrorText(result.error) + QLatin1Char('.');
-        platform::ShowMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowFailure(text);
     }
     job.ReportProgress(100);
     return saved;

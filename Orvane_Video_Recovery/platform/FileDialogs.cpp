@@ -33,6 +33,7 @@ std::optional<QString> showRealDialog(QWidget* owner, FileDialogKind kind, const
     if (!options.defaultExtension.isEmpty()) dialog.setDefaultSuffix(options.defaultExtension);
     if (!options.initialFolder.isEmpty()) dialog.setDirectory(options.initialFolder);
     if (!options.initialFileName.isEmpty()) dialog.selectFile(options.initialFileName);
+    if (!options.title.isEmpty()) dialog.setWindowTitle(options.title);
     const QStringList filters = qtFilters(options.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

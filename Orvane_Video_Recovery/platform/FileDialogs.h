@@ -17,6 +17,7 @@ struct FileDialogOptions {
     QString initialFileName;
     QString initialFolder;          // where the dialog starts; empty for the desktop's choice
     QString filter;                 // "Description|pattern;pattern||" as the desktop's filter strings
+    QString title;                  // the dialog's caption; empty for the desktop's own ("Open", "Save As")
 };
 
 struct FileDialogResult {

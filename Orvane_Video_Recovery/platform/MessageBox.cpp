@@ -66,7 +66,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, unsigned style)
     box->setTextFormat(Qt::PlainText);
     if ((style & 0xF) == MB_YESNO) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton((style & MB_DEFBUTTON2) ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }

@@ -13,6 +13,8 @@ constexpr unsigned MB_YESNO = 0x4;
 constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONWARNING = 0x30;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
+// With MB_YESNO: No is the default button, the one Enter presses.
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
 
 // Answers.
 constexpr int IDOK = 1;
@@ -25,6 +27,15 @@ int ShowMessageBox(const QString& text, unsigned style);
 
 // A notice: OK with the information icon.
 inline void ShowNotice(const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+
+// A failure the user must know of: OK with the warning icon.
+inline void ShowFailure(const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONWARNING); }
+
+// A question: Yes and No with the question icon; true for Yes. `noByDefault` makes No the
+// button Enter presses, for a question whose Yes cannot be undone.
+inline bool AskYesNo(const QString& text, bool noByDefault = false) {
+    return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION | (noByDefault ? MB_DEFBUTTON2 : 0)) == IDYES;
+}
 
 // The real box ShowMessageBox shows, not yet shown: the text as plain text (a file name is never
 // taken for markup), owned by the program's active dialog or else its main window, and centred

@@ -190,7 +190,7 @@ bool CMainFrame::focusNextPrevChild(bool next) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (platform::ShowMessageBox(kCloseQuestion, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+    if (platform::AskYesNo(kCloseQuestion))
         QMainWindow::closeEvent(event);
     else
         event->ignore();

@@ -98,7 +98,7 @@ bool CDlgProgress::OnInitDialog() {
     try {
         m_worker = std::thread(&CDlgProgress::JobThreadProc, this, m_job);
     } catch (const std::system_error&) {
-        platform::ShowNotice(kWorkerNotStarted);
+        platform::ShowFailure(kWorkerNotStarted);
         // Closed once the modal loop runs; there is no job that could close it.
         QMetaObject::invokeMethod(this, &CDlgProgress::EndModalRun, Qt::QueuedConnection);
     }
@@ -142,7 +142,7 @@ void CDlgProgress::SetProgressPos(int position) {
 void CDlgProgress::OnStop() {
     if (!m_bRepairMode && !m_bSaveMode) return;
     const QString& question = m_bRepairMode ? kStopRepairQuestion : kStopSaveQuestion;
-    if (platform::ShowMessageBox(question, platform::MB_YESNO | platform::MB_ICONINFORMATION) != platform::IDYES) return;
+    if (!platform::AskYesNo(question)) return;
 
     m_bStopConfirmed = true;
     // A job that waits on its source may wait for ever; the dialog does not wait with it.

@@ -8,6 +8,10 @@
 #include "workflow/WizardFrame.h"
 #include "workflow/WizardPages.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace {
 const QString kFileDoesNotExistText = QStringLiteral(" file does not exists.");
 
@@ -18,6 +22,14 @@ QString trimBlanks(const QString& text) {
     while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
     return text.mid(first, last - first);
 }
+
+// Where the first Open starts: the user's videos folder (XDG), else the home folder; never the
+// program's own folder with its tools.
+QString firstSourceFolder() {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!videos.isEmpty() && QFileInfo(videos).isDir()) return videos;
+    return QDir::homePath();
+}
 }  // namespace
 
 void COrvane_Video_RecoveryApp::OnOpenVideo() {
@@ -25,6 +37,7 @@ void COrvane_Video_RecoveryApp::OnOpenVideo() {
     options.overwritePrompt = true;
     options.filter = VideoFileFilter();
     options.initialFolder = LastSourceFolder();
+    if (options.initialFolder.isEmpty()) options.initialFolder = firstSourceFolder();
     if (const auto chosen = platform::ShowFileDialog(m_pMainWnd, platform::FileDialogKind::Open, options))
         if (!SelectSource(chosen->path)) return;
     ShowSelectedSource();
@@ -37,7 +50,7 @@ void COrvane_Video_RecoveryApp::OnDropVideo(const QString& path) {
 bool COrvane_Video_RecoveryApp::SelectSource(const QString& path) {
     // A name that does not exist is not taken: the source stays what the page shows.
     if (!platform::FileExists(path)) {
-        platform::ShowNotice(trimBlanks(path) + kFileDoesNotExistText);
+        platform::ShowFailure(trimBlanks(path) + kFileDoesNotExistText);
         return false;
     }
     m_strSourcePath = path;

@@ -52,9 +52,9 @@ QString GetToolPath(const QString& fileName) {
 
 QString ToolFileName(const QString& toolName) { return toolName + platform::ExecutableSuffix(); }
 
-bool RequireTool(const QString& toolName, unsigned style) {
+bool RequireTool(const QString& toolName) {
     const QString tool = GetToolPath(ToolFileName(toolName));
     if (platform::FileExists(tool)) return true;
-    platform::ShowMessageBox(tool + QStringLiteral(" not found.\nPlease check whether software is properly installed."), style);
+    platform::ShowFailure(tool + QStringLiteral(" not found.\nPlease check whether software is properly installed."));
     return false;
 }

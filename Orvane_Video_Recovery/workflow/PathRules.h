@@ -27,7 +27,6 @@ QString GetToolPath(const QString& fileName);
 // The file name of a companion tool on this platform ("ZMTE" here, "ZMTE.exe" on Windows).
 QString ToolFileName(const QString& toolName);
 
-// Whether companion tool `toolName` lies beside the program. When it does not, says so in a
-// message box of `style`: its full path + " not found.\nPlease check whether software is
-// properly installed.".
-bool RequireTool(const QString& toolName, unsigned style);
+// Whether companion tool `toolName` lies beside the program. When it does not, says so as a
+// failure: its full path + " not found.\nPlease check whether software is properly installed.".
+bool RequireTool(const QString& toolName);

@@ -26,6 +26,7 @@ const QString kTempNameTooLongText = QStringLiteral(" could not be created.\nIts
 const QString kTempNotWrittenText = QStringLiteral(" could not be written.\nPlease check that the program's folder is writable and the disk is not full.");
 const QString kNoMendedFileText = QStringLiteral(" reported the video mended, but its file is missing.\nThe video file was not repaired.");
 const QString kStillStoppingText = QStringLiteral("Please wait video file repair process is stopping... ");
+const QString kReferencePickerTitle = QStringLiteral("Choose a healthy recording from the same camera");
 const QString kReferenceQuestion = QStringLiteral(
     "The video file has lost its index, so no player can open it.\n"
     "Do you want to choose a healthy recording from the same camera, so that the index can be rebuilt?");
@@ -50,7 +51,7 @@ void COrvane_Video_RecoveryApp::OnRepair() {
         return;
     }
     for (const QString& tool : {QStringLiteral("ZMTE"), QStringLiteral("ZMTR")})
-        if (!RequireTool(tool, platform::MB_OK | platform::MB_ICONINFORMATION)) return;
+        if (!RequireTool(tool)) return;
 
     DiscardMendedFile();
     const JobResult result = RunJob(JobMode::Repair, [this](JobControl& job) { return RunRepairJob(job); });
@@ -98,13 +99,13 @@ bool COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
     platform::FileDescriptor source;
     if (!job.WaitInSystem([&] { source = platform::OpenForReading(sourcePath); }) || job.StopRequested()) return false;
     if (!source) {
-        platform::ShowNotice(sourcePath + kSourceNotOpenedText);
+        platform::ShowFailure(sourcePath + kSourceNotOpenedText);
         return false;
     }
     platform::WorkingFile temporary;  // removed when the job ends, however it ends
     if (!temporary.Create(temporaryPath, kOwnerOnly, false)) {
         // The working name carries the source's extension, which alone may exceed what a name may hold.
-        platform::ShowNotice(temporaryPath + (errno == ENAMETOOLONG ? kTempNameTooLongText : kTempNotCreatedText));
+        platform::ShowFailure(temporaryPath + (errno == ENAMETOOLONG ? kTempNameTooLongText : kTempNotCreatedText));
         return false;
     }
     job.ReportProgress(kCopyStartPosition);
@@ -115,11 +116,11 @@ bool COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
     if (job.StopRequested()) return false;  // nothing more is reported; the copy goes with `temporary`
 
     if (outcome == platform::CopyOutcome::ReadFailed) {
-        platform::ShowNotice(sourcePath + kSourceNotReadText);
+        platform::ShowFailure(sourcePath + kSourceNotReadText);
         return false;
     }
     if (outcome == platform::CopyOutcome::WriteFailed) {
-        platform::ShowNotice(temporaryPath + kTempNotWrittenText);
+        platform::ShowFailure(temporaryPath + kTempNotWrittenText);
         return false;
     }
     job.ReportProgress(kCopyEndPosition);
@@ -129,11 +130,11 @@ bool COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
 }
 
 QString COrvane_Video_RecoveryApp::AskForReferenceRecording() {
-    if (platform::ShowMessageBox(kReferenceQuestion, platform::MB_YESNO | platform::MB_ICONINFORMATION) != platform::IDYES)
-        return QString();
+    if (!platform::AskYesNo(kReferenceQuestion)) return QString();
     platform::FileDialogOptions options;
     options.fileMustExist = true;
     options.filter = VideoFileFilter();
+    options.title = kReferencePickerTitle;
     // Recordings from one camera tend to lie together.
     options.initialFolder = QFileInfo(m_strSourcePath).absolutePath();
     std::optional<platform::FileDialogResult> chosen;
@@ -178,10 +179,10 @@ bool COrvane_Video_RecoveryApp::MendSource(const QString& folder, JobControl& jo
                 if (!request.reference.isEmpty()) continue;
                 return false;
             }
-            platform::ShowNotice(outcome.message);
+            platform::ShowFailure(outcome.message);
             return false;
         case RepairToolOutcome::Kind::Failed:
-            platform::ShowNotice(outcome.message);
+            platform::ShowFailure(outcome.message);
             return false;
         case RepairToolOutcome::Kind::Written:
             break;
@@ -192,7 +193,7 @@ bool COrvane_Video_RecoveryApp::MendSource(const QString& folder, JobControl& jo
         } else if (platform::FileExists(request.output)) {
             m_strMendedFilePath = request.output;
         } else {
-            platform::ShowNotice(request.tool + kNoMendedFileText);
+            platform::ShowFailure(request.tool + kNoMendedFileText);
             return false;
         }
         m_strRepairSummary = RepairSummaryLine(*outcome.report);

@@ -92,7 +92,7 @@ TEST_F(DropTest, ADroppedNameThatIsGoneIsReportedAsWithOpen) {
     drag.Drop();
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, gone + QStringLiteral(" file does not exists."));
-    EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
+    EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONWARNING);
     EXPECT_TRUE(m_app->SourcePath().isEmpty());  // not taken: the page and the source agree
     EXPECT_EQ(RepairView()->m_staticPath->text(), QStringLiteral("Please add corrput video file to repair."));
 }

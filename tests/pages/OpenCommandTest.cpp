@@ -1,13 +1,16 @@
+#include "ScopedEnvironment.h"
 #include "WizardFixture.h"
 #include "pages/Orvane_Video_RecoveryView.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 
+#include <QDir>
 #include <QLabel>
+#include <filesystem>
 
 namespace {
 
-using platform::MB_ICONINFORMATION;
+using platform::MB_ICONWARNING;
 using platform::MB_OK;
 
 class OpenCommandTest : public WizardTest {
@@ -26,6 +29,27 @@ TEST_F(OpenCommandTest, OffersTheVideoFilterAndAcceptsAnyName) {
     EXPECT_TRUE(request.options.filter.startsWith(QStringLiteral("Video Files |*.MP4;*.MOV;*.TS;*.3GP;")));
     EXPECT_TRUE(request.options.filter.contains(QStringLiteral(";*.m4v;")));
     EXPECT_TRUE(request.options.filter.endsWith(QStringLiteral("*.wmv;*.WMV;||")));
+}
+
+TEST_F(OpenCommandTest, TheFirstOpenStartsInTheUsersVideosFolderElseTheHomeFolder) {
+    const std::filesystem::path home = m_dir / "home", config = m_dir / "config";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(config);
+    const testsupport::ScopedEnvironment homeVariable("HOME", home.c_str());
+    const testsupport::ScopedEnvironment configVariable("XDG_CONFIG_HOME", config.c_str());
+    const auto firstOpenStartsIn = [this] {
+        m_dialogs->Cancel();
+        m_app->OnOpenVideo();
+        return m_dialogs->Requests().back().options.initialFolder.toStdString();
+    };
+    // Never the program's own folder, where its tools lie.
+    EXPECT_EQ(firstOpenStartsIn(), home.string());  // no videos folder yet
+    std::filesystem::create_directories(home / "Videos");
+    EXPECT_EQ(firstOpenStartsIn(), (home / "Videos").string());
+    // The folder the desktop names as the user's videos folder, in the user's language.
+    std::filesystem::create_directories(home / "Filme");
+    testsupport::writeFile(config / "user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    EXPECT_EQ(firstOpenStartsIn(), (home / "Filme").string());
 }
 
 TEST_F(OpenCommandTest, AChosenFileBecomesTheSourceAndIsShown) {
@@ -69,7 +93,7 @@ TEST_F(OpenCommandTest, ANameThatDoesNotExistIsReportedTrimmedAndNotTaken) {
 
         ASSERT_FALSE(m_boxes->Records().empty());
         EXPECT_EQ(m_boxes->Records().back().text, missing + QStringLiteral(" file does not exists.")) << chosenBefore;
-        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONWARNING);
         // The page and the source still agree: both are what was chosen before.
         EXPECT_EQ(m_app->SourcePath(), earlier) << chosenBefore;
         EXPECT_EQ(m_app->SourceExt(), extensionBefore) << chosenBefore;

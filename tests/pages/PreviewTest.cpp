@@ -111,7 +111,7 @@ TEST_F(PreviewTest, AMissingPlayerIsReportedAndNothingStarts) {
     SaveView()->OnPreview();
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, GetToolPath(QStringLiteral("ZMTP")) + QStringLiteral(" not found.\nPlease check whether software is properly installed."));
-    EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONINFORMATION);
+    EXPECT_EQ(m_boxes->Records()[0].style, platform::MB_OK | platform::MB_ICONWARNING);
     EXPECT_FALSE(std::filesystem::exists(Record()));
 }
 

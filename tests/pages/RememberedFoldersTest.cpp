@@ -1,5 +1,6 @@
 // The file dialogs start where the user was last: Open in the last source's folder, Browse in the
 // last destination's folder or else the source's; both are kept in the profile for the next run.
+#include "ScopedEnvironment.h"
 #include "WizardFixture.h"
 #include "pages/SaveOptionView.h"
 #include "platform/MessageBox.h"
@@ -12,6 +13,11 @@ namespace {
 
 class RememberedFoldersTest : public WizardTest {
 protected:
+    // Where Open starts before any source: the user's home folder, here one without videos folder.
+    QString Home() const { return Folder("home"); }
+    const testsupport::ScopedEnvironment m_home{"HOME", (m_dir / "home").c_str()};
+    const testsupport::ScopedEnvironment m_config{"XDG_CONFIG_HOME", (m_dir / "config").c_str()};
+
     QString Folder(const std::string& name) const {
         std::filesystem::create_directories(m_dir / name);
         return QString::fromStdString((m_dir / name).string());
@@ -54,7 +60,7 @@ protected:
 };
 
 TEST_F(RememberedFoldersTest, OpenStartsInTheFolderOfTheLastSourceAlsoAfterARestart) {
-    EXPECT_EQ(OpenStartsIn(), QString());  // the desktop's choice the first time
+    EXPECT_EQ(OpenStartsIn(), Home());  // the home folder the first time, which has no videos folder
     Open(FileIn("camera", "a.mp4"));
     EXPECT_EQ(OpenStartsIn(), Folder("camera"));
 
@@ -68,7 +74,7 @@ TEST_F(RememberedFoldersTest, OpenStartsInTheFolderOfTheLastSourceAlsoAfterARest
     EXPECT_EQ(OpenStartsIn(), Folder("phone"));
     // A folder that has gone since is no place to start.
     std::filesystem::remove_all(m_dir / "phone");
-    EXPECT_EQ(OpenStartsIn(), QString());
+    EXPECT_EQ(OpenStartsIn(), Home());
 }
 
 TEST_F(RememberedFoldersTest, BrowseStartsInTheFolderOfTheLastSaveElseTheSourceFolder) {
@@ -125,7 +131,7 @@ TEST_F(RememberedFoldersTest, AFailedSaveOrASystemFolderIsNeverRememberedNorOffe
         Restart();
         m_app->SetSource(FileIn("camera", "a.mp4"), m_app->SourceExt());
         EXPECT_EQ(BrowseStartsIn(), Folder("camera"));
-        EXPECT_EQ(OpenStartsIn(), QString());
+        EXPECT_EQ(OpenStartsIn(), Home());
     }
 }
 

@@ -130,7 +130,8 @@ TEST_F(SaveTest, ASecondBrowseKeepsTheEarlierPathUnlessANewNameIsAccepted) {
         if (test.finalNameExists) {
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].text, second + QStringLiteral(" already exists.\nDo you want to replace it?"));
-            EXPECT_EQ(asked[0].style, MB_YESNO | MB_ICONQUESTION);
+            // Replacing cannot be undone: No is the answer Enter gives.
+            EXPECT_EQ(asked[0].style, MB_YESNO | MB_ICONQUESTION | platform::MB_DEFBUTTON2);
         } else {
             EXPECT_TRUE(asked.empty());
         }
@@ -257,7 +258,7 @@ TEST_F(SaveTest, YesToStopSavingDiscardsThePartialCopyKeepsTheEarlierFileAndSays
     EXPECT_FALSE(feeder.WentOnByItself());
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, QStringLiteral("Are you sure, stop Saving?"));
-    EXPECT_EQ(m_boxes->Records()[0].style, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(Page()->m_bSaveResult, 0);
     feeder.Release();
     feeder.Join();
@@ -304,7 +305,7 @@ TEST_F(SaveTest, BrowseAndSaveRefuseTheSourceItselfUnderAnyNameOrLink) {
         ASSERT_EQ(shown.size(), 2u);
         for (const platform::MessageBoxRecord& box : shown) {
             EXPECT_EQ(box.text, refusal);
-            EXPECT_EQ(box.style, MB_OK | MB_ICONINFORMATION);
+            EXPECT_EQ(box.style, MB_OK | MB_ICONWARNING);
         }
         EXPECT_EQ(testsupport::readFile(source), "the damaged original");
         Page()->m_editDest->setText(QString());

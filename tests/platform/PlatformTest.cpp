@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <cmath>
 #include <QThread>
@@ -69,6 +70,26 @@ TEST(MessageBoxWindowTest, TheTextShowsAsItIsWithItsLineBreaks) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), text);
         EXPECT_TRUE(ShowsAsPlainText(label)) << text.toStdString();
+        box->hide();
+    }
+}
+
+TEST(MessageBoxWindowTest, AQuestionDefaultsToYesUnlessNoIsAskedFor) {
+    struct DefaultCase {
+        unsigned style;
+        QMessageBox::StandardButton enterPresses;
+        QMessageBox::Icon icon;
+    };
+    const DefaultCase cases[] = {
+        {platform::MB_YESNO | platform::MB_ICONQUESTION, QMessageBox::Yes, QMessageBox::Question},
+        {platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2, QMessageBox::No, QMessageBox::Question},
+    };
+    for (const DefaultCase& c : cases) {
+        const std::unique_ptr<QMessageBox> box = platform::MakeMessageBox(QStringLiteral("Replace?"), c.style);
+        box->show();
+        ASSERT_NE(box->defaultButton(), nullptr) << c.style;
+        EXPECT_EQ(box->standardButton(box->defaultButton()), c.enterPresses) << c.style;
+        EXPECT_EQ(box->icon(), c.icon) << c.style;
         box->hide();
     }
 }

@@ -182,8 +182,8 @@ TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     ASSERT_FALSE(ended.timedOut);
     EXPECT_EQ(ended.exitCode, 0) << ended.err;
     EXPECT_EQ(wizard.AnswersLog(),
-              "message 0x44 Are you sure, stop Repair?\n"
-              "message 0x44 The video file has lost its index, so no player can open it.\\nDo you want to choose a "
+              "message 0x24 Are you sure, stop Repair?\n"
+              "message 0x24 The video file has lost its index, so no player can open it.\\nDo you want to choose a "
               "healthy recording from the same camera, so that the index can be rebuilt?\n"
               "message 0x40 File Saved Successfully.\n"
               "message 0x24  Are you sure,close the application?\n"

@@ -20,6 +20,7 @@ namespace {
 
 using platform::MB_ICONINFORMATION;
 using platform::MB_OK;
+using platform::MB_ICONWARNING;
 
 using RepairJobTest = WizardTest;
 
@@ -49,7 +50,7 @@ TEST_F(RepairJobTest, AMissingEngineOrRepairToolIsNamedByItsFullPath) {
         ASSERT_EQ(m_boxes->Records().size(), before + 1);
         EXPECT_EQ(m_boxes->Records().back().text, ProgramFolder() + QLatin1Char('/') + QString::fromLatin1(test.reported) +
                                                       QStringLiteral(" not found.\nPlease check whether software is properly installed."));
-        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONWARNING);
         EXPECT_EQ(m_app->ProgressDialog(), nullptr);  // no dialog was shown
         EXPECT_TRUE(OnRepairPage());
     }
@@ -93,7 +94,7 @@ TEST_F(RepairJobTest, AMissingSourceIsReportedAndTheWizardStays) {
     EXPECT_EQ(Repair(), std::vector<int>{10});
     ASSERT_EQ(m_boxes->Texts().size(), 1);
     EXPECT_EQ(m_boxes->Texts()[0], m_app->SourcePath() + QStringLiteral(" could not be opened.\nPlease check that the file exists and is not in use."));
-    EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONWARNING);
     EXPECT_TRUE(OnRepairPage());
 }
 

@@ -23,6 +23,8 @@ using platform::IDYES;
 using platform::MB_ICONINFORMATION;
 using platform::MB_OK;
 using platform::MB_YESNO;
+using platform::MB_ICONWARNING;
+using platform::MB_ICONQUESTION;
 
 const char* const kIndexRewritten =
     R"({"verdict": "mended", "container": "mp4", "findings": [{"code": "index_past_end", "text": "The index points past )"
@@ -188,7 +190,7 @@ TEST_F(RepairToolTest, EveryFailureOfTheToolIsReportedAndTheWizardStaysOnTheRepa
         Repair();
         ASSERT_EQ(m_boxes->Records().size(), before + 1);
         EXPECT_EQ(m_boxes->Records().back().text, QString(test.notice).replace(QStringLiteral("<tool>"), Tool()));
-        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(m_boxes->Records().back().style, MB_OK | MB_ICONWARNING);
         EXPECT_TRUE(OnRepairPage());
         EXPECT_TRUE(m_app->MendedFilePath().isEmpty());
         EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
@@ -233,7 +235,7 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
         const std::vector<platform::MessageBoxRecord> shown(m_boxes->Records().begin() + boxesBefore, m_boxes->Records().end());
         ASSERT_GE(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, kReferenceQuestion);
-        EXPECT_EQ(shown[0].style, MB_YESNO | MB_ICONINFORMATION);
+        EXPECT_EQ(shown[0].style, MB_YESNO | MB_ICONQUESTION);
         QStringList notices;
         for (std::size_t i = 1; i < shown.size(); ++i) notices << shown[i].text;
         EXPECT_EQ(notices, test.notices);
@@ -245,6 +247,7 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
             EXPECT_TRUE(options.fileMustExist);
             EXPECT_EQ(options.filter, VideoFileFilter());
             EXPECT_EQ(options.initialFolder, QFileInfo(m_app->SourcePath()).absolutePath());
+            EXPECT_EQ(options.title, QStringLiteral("Choose a healthy recording from the same camera"));
         }
         const auto runs = RepairToolRuns();
         ASSERT_EQ(runs.size(), test.reference ? 2u : 1u);

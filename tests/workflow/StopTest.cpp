@@ -20,7 +20,7 @@ namespace {
 
 using platform::IDNO;
 using platform::IDYES;
-using platform::MB_ICONINFORMATION;
+using platform::MB_ICONQUESTION;
 using platform::MB_YESNO;
 
 class StopTest : public WizardTest {
@@ -71,7 +71,7 @@ TEST_F(StopTest, YesStopsAtTheNextBlockKeepsTheRepairPageAndDeletesTheCopy) {
 
     ASSERT_EQ(m_boxes->Records().size(), 1u);
     EXPECT_EQ(m_boxes->Records()[0].text, QStringLiteral("Are you sure, stop Repair?"));
-    EXPECT_EQ(m_boxes->Records()[0].style, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_EQ(m_boxes->Records()[0].style, MB_YESNO | MB_ICONQUESTION);
     EXPECT_TRUE(m_app->Stopped());
     EXPECT_TRUE(OnRepairPage());
     EXPECT_TRUE(FilesLeftInProgramFolder().isEmpty()) << FilesLeftInProgramFolder().join(' ').toStdString();
