@@ -131,7 +131,7 @@ TempOutput::TempOutput(std::filesystem::path output, unsigned permissions, const
         fd_ = createNew(candidate, permissions & 0777);
         if (fd_ >= 0) {
             temp_ = candidate;
-            pacing_ = WritePacing(fd_);
+            pacing_.attach(fd_);
             return;
         }
         if (errno != EEXIST) failWithError(errno);
@@ -140,6 +140,7 @@ TempOutput::TempOutput(std::filesystem::path output, unsigned permissions, const
 }
 
 TempOutput::~TempOutput() {
+    pacing_.end();
     if (committed_) closeDescriptor(fd_);
     else discard(temp_, fd_, size());  // nothing to tell: the repair already failed or was stopped
 }
@@ -182,6 +183,7 @@ void TempOutput::failWithError(int error) const { fail(std::strerror(error)); }
 
 void TempOutput::commit(const RepairContext& context) {
     context.throwIfStopped();
+    pacing_.end();
     if (syncToDisk(fd_) != 0) failWithError(errno);
     context.throwIfStopped();
     if (!stillOurs(temp_, fd_)) fail("another program replaced the file being written");

@@ -55,7 +55,7 @@ private:
     std::filesystem::path output_;
     std::filesystem::path temp_;
     int fd_ = -1;
-    WritePacing pacing_{-1};
+    WritePacing pacing_;
     bool committed_ = false;
 };
 

@@ -11,23 +11,81 @@ namespace {
 constexpr std::uint64_t kWindow = 8 << 20;
 // Windows left with the disk while older ones are waited for, so it always has work queued.
 constexpr std::uint64_t kInFlight = 4 * kWindow;
+// The writer waits while more than this is not known to be on the disk: at the disk's pace, a
+// stop or the final sync waits for no more.
+constexpr std::uint64_t kMostNotOnDisk = 8 * kWindow;
+
+// Failures here only lose the head start: the final sync reports what matters.
+void startWriteback(int fd, std::uint64_t from, std::uint64_t length) {
+#ifdef __linux__
+    ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)from, (void)length;
+#endif
+}
+
+void waitForDisk(int fd, std::uint64_t from, std::uint64_t length) {
+#ifdef __linux__
+    ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length),
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+#else
+    (void)fd, (void)from, (void)length;
+#endif
+}
 
 }  // namespace
 
 void WritePacing::wrote(std::uint64_t end) {
-#ifdef __linux__
-    // Failures here only lose the head start: the final sync reports what matters.
-    for (; end >= started_ + kWindow; started_ += kWindow)
-        ::sync_file_range(fd_, static_cast<off_t>(started_), kWindow, SYNC_FILE_RANGE_WRITE);
-    if (started_ <= waited_ + kInFlight) return;
-    const std::uint64_t reach = started_ - kInFlight;
-    ::sync_file_range(fd_, static_cast<off_t>(waited_), static_cast<off_t>(reach - waited_),
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    waited_ = reach;
-#else
-    (void)end;
-    (void)fd_;
-#endif
+    if (fd_ < 0) return;
+    std::unique_lock hold(lock_);
+    if (!thread_.joinable() && !ending_) thread_ = std::thread([this] { sendToDisk(); });
+    if (end <= written_) return;
+    written_ = end;
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return written_ <= onDisk_ + kMostNotOnDisk || ending_; });
+}
+
+void WritePacing::restart() {
+    std::unique_lock hold(lock_);
+    written_ = onDisk_ = 0;
+    if (!thread_.joinable()) return;
+    restarting_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return !restarting_; });
+}
+
+void WritePacing::end() {
+    {
+        const std::lock_guard hold(lock_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void WritePacing::sendToDisk() {
+    std::uint64_t started = 0, waited = 0;  // writeback asked for, and known done, up to here
+    std::unique_lock hold(lock_);
+    for (;;) {
+        changed_.wait(hold, [&] { return ending_ || restarting_ || written_ >= started + kWindow; });
+        if (ending_) return;
+        if (restarting_) {
+            started = waited = 0;
+            restarting_ = false;
+            changed_.notify_all();
+            continue;
+        }
+        const std::uint64_t written = written_;
+        hold.unlock();
+        for (; written >= started + kWindow; started += kWindow) startWriteback(fd_, started, kWindow);
+        if (started > waited + kInFlight) {
+            waitForDisk(fd_, waited, started - kInFlight - waited);
+            waited = started - kInFlight;
+        }
+        hold.lock();
+        if (!restarting_) onDisk_ = waited;
+        changed_.notify_all();
+    }
 }
 
 }  // namespace zmtr
