@@ -1,7 +1,9 @@
 // Which siblings the search for a reference recording looks at, in which order, and that a stop
 // ends the search.
 #include "IndexRebuild.h"
+#include "ReadDeadline.h"
 #include "ReferenceCandidates.h"
+#include "ReferenceRecording.h"
 
 #include "Fixtures.h"
 #include "TempDir.h"
@@ -60,6 +62,18 @@ TEST(ReferenceCandidates, AStopEndsTheSearch) {
     EXPECT_THROW(zmtr::mp4::FindReference(damaged, {}, {}, stopped), zmtr::RepairStopped);
     // Never the output, even when it is the one healthy recording there.
     EXPECT_EQ(zmtr::mp4::FindReference(damaged, {}, dir / "same-camera.mp4"), std::nullopt);
+}
+
+// The time a candidate is given bounds libavformat's reading of it: past it, the candidate is
+// not read, and the search goes on to the next one.
+TEST(ReferenceCandidates, ACandidateIsReadOnlyForTheTimeItIsGiven) {
+    TempDir dir;
+    ASSERT_FALSE(testsupport::makeRepairFixture("mp4-no-index-cut", dir.path()).empty());
+    const zmtr::RepairContext unattended;
+    const zmtr::mp4::ReadDeadline ample(unattended, std::chrono::minutes(1));
+    EXPECT_NO_THROW(zmtr::mp4::ReferenceRecording(dir / "same-camera.mp4", ample.callback()));
+    const zmtr::mp4::ReadDeadline past(unattended, -std::chrono::seconds(1));
+    EXPECT_THROW(zmtr::mp4::ReferenceRecording(dir / "same-camera.mp4", past.callback()), zmtr::Unrecoverable);
 }
 
 }  // namespace
