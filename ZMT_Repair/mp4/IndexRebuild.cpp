@@ -153,6 +153,9 @@ std::vector<std::string> tracksLeftOut(const ReferenceRecording& recording, cons
         const std::string name = "track " + std::to_string(++number);
         if (track.kind == ReferenceTrack::Kind::Other) {
             left.push_back(name + ", " + track.description + ", which cannot be rebuilt from the data");
+        } else if (track.kind == ReferenceTrack::Kind::Data && !written.data) {
+            left.push_back(name + ", " + track.description + ", " +
+                           std::string(index.data.empty() ? "of which nothing was found" : "which this container cannot carry"));
         } else if (track.kind == ReferenceTrack::Kind::Timecode && !written.timecode) {
             left.push_back(name + ", data (tmcd), " +
                            std::string(index.timecodeFrame ? "whose rate the pictures' rate cannot count"

@@ -120,6 +120,9 @@ SampleIndex MdatScanner::scan() {
         if (!after) {
             after = skipOtherStream(position);
             interleave_.interrupted();
+            if (after && reference_.dataTrack()) {
+                index_.data.push_back({position, static_cast<std::uint32_t>(*after - position), std::exchange(dataResumesAt_, -1)});
+            }
         }
         if (after) {
             position = *after;
@@ -152,6 +155,7 @@ void MdatScanner::keepTimeOfDamage(std::uint64_t from, std::uint64_t to) {
     nextSlot_ += frames;
     index_.resumptions.push_back({to, nextSlot_});
     std::fill(soundResumesAt_.begin(), soundResumesAt_.end(), nextSlot_);
+    dataResumesAt_ = nextSlot_;
     interleave_.level();
 }
 
@@ -196,7 +200,17 @@ bool MdatScanner::pictureStartsAt(std::uint64_t offset, bool keyOnly) {
 }
 
 bool MdatScanner::knownAt(std::uint64_t offset) {
-    return offset == dataEnd_ || units_->startsAt(offset) || soundStartsAt(offset) || onlyACutSampleLeft(offset);
+    return offset == dataEnd_ || units_->startsAt(offset) || soundStartsAt(offset) || onlyACutSampleLeft(offset) ||
+           otherRunAt(offset);
+}
+
+bool MdatScanner::otherRunAt(std::uint64_t offset) {
+    // Only a glance at what follows the run: a full look would walk on from picture to picture.
+    for (const std::uint64_t size : reference_.otherRunSizes()) {
+        const std::uint64_t next = offset + size;
+        if (next <= dataEnd_ && (next == dataEnd_ || units_->startsAt(next) || soundStartsAt(next))) return true;
+    }
+    return false;
 }
 
 bool MdatScanner::soundStartsAt(std::uint64_t offset) {

@@ -49,6 +49,8 @@ private:
     bool soundStartsAt(std::uint64_t offset);
     // True when a NAL unit or sound can start at `offset`, or the data ends there or soon after.
     bool knownAt(std::uint64_t offset);
+    // True when a run of a stream that is not rebuilt, of a size the reference's runs had, can start at `offset`.
+    bool otherRunAt(std::uint64_t offset);
     std::optional<std::uint64_t> resync(std::uint64_t from);
     // The position after data of a stream that is not rebuilt, if such data starts at `offset`.
     std::optional<std::uint64_t> skipOtherStream(std::uint64_t offset);
@@ -86,6 +88,7 @@ private:
     bool skippingLeading_ = false; // after starting at a CRA: its RASL pictures cannot be decoded
     std::int64_t nextSlot_ = 0;    // place of the next picture in decoding order
     std::vector<std::int64_t> soundResumesAt_;  // per sound track, after damage: the place it goes on from
+    std::int64_t dataResumesAt_ = -1;          // the same for the data track
 };
 
 }  // namespace zmtr::mp4

@@ -23,11 +23,18 @@ using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
     output.fail(format.pb && format.pb->error < 0 ? format.pb->error : status);
 }
 
+// True when the muxer writes a sample description for the tag `parameters` carry: one of its
+// tables has it, or it is the timed-metadata tag it describes of its own accord.
+bool muxerKnowsTag(const AVFormatContext& format, const AVCodecParameters& parameters) {
+    if (parameters.codec_tag == MKTAG('g', 'p', 'm', 'd')) return true;
+    return parameters.codec_tag != 0 && format.oformat->codec_tag &&
+           av_codec_get_id(format.oformat->codec_tag, parameters.codec_tag) == parameters.codec_id;
+}
+
 AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, const MuxerOutput& output) {
     AVStream* stream = avformat_new_stream(&format, nullptr);
     if (!stream || avcodec_parameters_copy(stream->codecpar, reference.parameters.get()) < 0) throwWriteError(output, format, AVERROR(ENOMEM));
-    const unsigned int tag = stream->codecpar->codec_tag;
-    if (tag != 0 && av_codec_get_id(format.oformat->codec_tag, tag) != stream->codecpar->codec_id) {
+    if (stream->codecpar->codec_tag != 0 && !muxerKnowsTag(format, *stream->codecpar)) {
         stream->codecpar->codec_tag = 0;  // the muxer picks its own for this codec
     }
     stream->time_base = reference.timeBase;
@@ -76,6 +83,7 @@ std::vector<ReferenceTrack> tracksInOrder(const ReferenceRecording& reference) {
     return order;
 }
 
+
 // Has the muxer write a timecode track starting at `frame`: it does for a video stream with a
 // "timecode" tag, counting at that stream's rate, so the tag is set only where that rate counts
 // as the timecode does.
@@ -121,6 +129,7 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         for (const AudioSample& sample : index.audio) soundFound[sample.track] = true;
     }
     AVStream* video = nullptr;
+    AVStream* data = nullptr;
     std::vector<AVStream*> sounds(reference.sounds().size(), nullptr);
     const std::vector<ReferenceTrack> order = tracksInOrder(reference);
     for (const ReferenceTrack& track : order) {
@@ -128,10 +137,14 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             video = &addStream(*format, videoReference, output);
         } else if (track.kind == ReferenceTrack::Kind::Sound && soundFound[track.sound]) {
             sounds[track.sound] = &addStream(*format, reference.sounds()[track.sound].stream, output);
+        } else if (track.kind == ReferenceTrack::Kind::Data && !index.data.empty() &&
+                   muxerKnowsTag(*format, *reference.dataTrack()->parameters)) {
+            data = &addStream(*format, *reference.dataTrack(), output);
         }
     }
 
     WrittenFile written;
+    written.data = data != nullptr;
     written.timecode = index.timecodeFrame && reference.timecode() && video &&
                        tagTimecode(*video, *reference.timecode(), *index.timecodeFrame);
 
@@ -158,6 +171,9 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     for (const auto& sample : index.video) bytesTotal += sample.size;
     for (const auto& sample : index.audio) {
         if (sounds[sample.track]) bytesTotal += sample.size;
+    }
+    for (const auto& sample : index.data) {
+        if (data) bytesTotal += sample.size;
     }
     std::uint64_t nextPoll = 0;
 
@@ -186,35 +202,48 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         }
     };
 
-    std::size_t nextVideo = 0, nextAudio = 0;
-    while (nextVideo < index.video.size() || nextAudio < index.audio.size()) {
-        const bool takeVideo = nextAudio == index.audio.size() ||
-                               (nextVideo < index.video.size() && index.video[nextVideo].offset < index.audio[nextAudio].offset);
-        if (takeVideo) {
+    std::int64_t dataPosition = data ? reference.dataTrack()->firstTimestamp : 0;
+    // After damage, sound and data go on where the pictures after it say, never back in time.
+    auto resume = [&](std::int64_t& position, std::int64_t slot, AVRational timeBase) {
+        if (slot < 0) return;
+        position = std::max(position, av_rescale_q(videoStart + clock.soundResumesAt(slot), videoReference.timeBase, timeBase));
+    };
+    std::size_t nextVideo = 0, nextAudio = 0, nextData = 0;
+    for (;;) {
+        // The samples in their order in the input.
+        const std::uint64_t videoAt = nextVideo < index.video.size() ? index.video[nextVideo].offset : UINT64_MAX;
+        const std::uint64_t audioAt = nextAudio < index.audio.size() ? index.audio[nextAudio].offset : UINT64_MAX;
+        const std::uint64_t dataAt = nextData < index.data.size() ? index.data[nextData].offset : UINT64_MAX;
+        if (videoAt == UINT64_MAX && audioAt == UINT64_MAX && dataAt == UINT64_MAX) break;
+        if (videoAt < audioAt && videoAt < dataAt) {
             const VideoSample& sample = index.video[nextVideo];
             const std::int64_t shown = places.presentation[nextVideo];
             writeSample(sample.offset, sample.size, *video, videoReference.timeBase, videoStart + clock.at(shown),
                         videoStart + clock.decodedAt(places.decoding[nextVideo]),
                         clock.at(shown + 1) - clock.at(shown), sample.key);
             ++nextVideo;
-        } else {
+        } else if (audioAt < dataAt) {
             const AudioSample& sample = index.audio[nextAudio++];
             AVStream* audio = sounds[sample.track];
             if (!audio) continue;
             const ReferenceSound& sound = reference.sounds()[sample.track];
             const ReferenceStream& soundReference = sound.stream;
             std::int64_t& soundPosition = soundPositions[sample.track];
-            if (sample.resumesAtSlot >= 0) {
-                const std::int64_t resume = av_rescale_q(videoStart + clock.soundResumesAt(sample.resumesAtSlot),
-                                                         videoReference.timeBase, soundReference.timeBase);
-                soundPosition = std::max(soundPosition, resume);
-            }
+            resume(soundPosition, sample.resumesAtSlot, soundReference.timeBase);
             const std::int64_t duration =
                 sound.kind == AudioKind::Pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
                     : soundReference.sampleDuration;
             writeSample(sample.offset, sample.size, *audio, soundReference.timeBase, soundPosition, soundPosition,
                         duration, true);
             soundPosition += duration;
+        } else {
+            const DataSample& sample = index.data[nextData++];
+            if (!data) continue;
+            const ReferenceStream& dataReference = *reference.dataTrack();
+            resume(dataPosition, sample.resumesAtSlot, dataReference.timeBase);
+            writeSample(sample.offset, sample.size, *data, dataReference.timeBase, dataPosition, dataPosition,
+                        dataReference.sampleDuration, true);
+            dataPosition += dataReference.sampleDuration;
         }
     }
     int finished = av_write_trailer(format.get());
@@ -238,6 +267,9 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             const ReferenceStream& sound = reference.sounds()[track.sound].stream;
             written.streams.push_back({"audio", avcodec_get_name(sound.parameters->codec_id)});
             soundEnd = std::max(soundEnd, static_cast<double>(soundPositions[track.sound]) * av_q2d(sound.timeBase));
+        } else if (track.kind == ReferenceTrack::Kind::Data && data) {
+            char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+            written.streams.push_back({"data", av_fourcc_make_string(tag, data->codecpar->codec_tag)});
         }
     }
     if (written.timecode) written.streams.push_back({"data", "tmcd"});  // the muxer adds it last

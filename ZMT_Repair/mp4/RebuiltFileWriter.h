@@ -29,6 +29,7 @@ struct WrittenFile {
     std::vector<double> pictureRates;  // pictures a second, of each stretch in turn
     bool rateFromSound = false;        // the sound, not the reference, told the rate
     bool timecode = false;             // a timecode track was written
+    bool data = false;                 // the timed-data track was written
 };
 
 // Writes `output`; throws RepairIoError when it cannot be written, RepairStopped on a stop.

@@ -98,12 +98,14 @@ std::pair<std::uint64_t, double> soundUnits(const ReferenceSound& sound, const I
 struct Interleaving {
     double named = 1.0;  // share of the sound samples whose track SoundInterleave names rightly
     SoundLead lead;
+    std::set<int> longerRuns;  // streams with runs of more than one sample
 };
 
 // Sample sizes, the longest run and the usual run of each measured stream's samples, from the
 // index the demuxer read. Other streams' run sizes are gathered in `otherRuns`.
 Interleaving measureInterleaving(AVFormatContext& format, const std::map<int, Measured>& measured,
                            std::set<std::uint64_t>& otherRuns) {
+    Interleaving found;
     std::vector<IndexedSample> samples;
     for (unsigned int index = 0; index < format.nb_streams; ++index) {
         AVStream& stream = *format.streams[index];
@@ -133,6 +135,7 @@ Interleaving measureInterleaving(AVFormatContext& format, const std::map<int, Me
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const bool continues = i > 0 && samples[i - 1].stream == samples[i].stream &&
                                samples[i - 1].position + samples[i - 1].size == samples[i].position;
+        if (continues) found.longerRuns.insert(samples[i].stream);
         const auto described = measured.find(samples[i].stream);
         const Measured* stream = described == measured.end() ? nullptr : &described->second;
         run = (continues ? run : 0) + static_cast<std::uint64_t>(samples[i].size);
@@ -161,7 +164,6 @@ Interleaving measureInterleaving(AVFormatContext& format, const std::map<int, Me
     // Replays the sound in file order: which track the interleaving names for each sample, and
     // how far the first track's sound before each run of pictures reaches past its first picture.
     SoundInterleave interleave(clocks);
-    Interleaving found;
     std::size_t soundSamples = 0, named = 0;
     std::optional<double> firstSoundEnd;
     bool afterSound = false;
@@ -292,7 +294,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
     }
     // Sound tracks of the first one's kind are rebuilt; the rest are stepped over as other data.
     AudioKind soundKind = AudioKind::None;
-    std::vector<int> soundIndexes;
+    std::vector<int> soundIndexes, otherIndexes;
     for (unsigned int index = 0; index < format->nb_streams; ++index) {
         AVStream& stream = *format->streams[index];
         const int place = static_cast<int>(index);
@@ -316,6 +318,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
                              (sound.kind != AudioKind::Other || sounds_.empty());
         if (!rebuilt) {
             tracks_.push_back({ReferenceTrack::Kind::Other, 0, trackDescription(stream)});
+            otherIndexes.push_back(place);
             continue;
         }
         tracks_.push_back({ReferenceTrack::Kind::Sound, sounds_.size(), {}});
@@ -330,11 +333,28 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
     const Interleaving interleaving = measureInterleaving(*format, measured, otherRuns);
     soundTracksToldApart_ = sounds_.size() < 2 || interleaving.named >= kSoundTracksNamed;
     soundLead_ = interleaving.lead;
+    if (otherIndexes.size() == 1) takeDataTrack(*format->streams[otherIndexes.front()], interleaving.longerRuns);
     if (!otherRuns.empty()) largestOtherRun_ = *otherRuns.rbegin();
     for (const std::uint64_t size : otherRuns) {
         if (otherRunSizes_.size() == kOtherRunSizesKept) break;
         otherRunSizes_.push_back(size);
     }
+}
+
+void ReferenceRecording::takeDataTrack(AVStream& stream, const std::set<int>& longerRuns) {
+    // Its samples are the runs the scan steps over: so only when no other track's are among them,
+    // each run is one sample, and unframed sound, which runs up to the next picture, cannot swallow them.
+    const AudioKind sound = audioKind();
+    if (stream.codecpar->codec_type != AVMEDIA_TYPE_DATA || stream.codecpar->codec_tag == 0 ||
+        longerRuns.contains(stream.index) || (sound != AudioKind::None && sound != AudioKind::Aac && sound != AudioKind::SyncFrames)) {
+        return;
+    }
+    ReferenceStream data = describe(stream);
+    if (data.sampleDuration <= 0) return;
+    for (ReferenceTrack& track : tracks_) {
+        if (track.kind == ReferenceTrack::Kind::Other) track = {ReferenceTrack::Kind::Data, 0, track.description};
+    }
+    data_ = std::move(data);
 }
 
 ReferenceSound ReferenceRecording::soundFrom(ReferenceStream stream) {

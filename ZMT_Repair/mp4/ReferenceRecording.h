@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,10 @@ struct ReferenceSound {
 
 // The reference's tracks in its own order: the rebuilt file keeps it.
 struct ReferenceTrack {
-    enum class Kind { Video, Sound, Timecode, Other };
+    enum class Kind { Video, Sound, Timecode, Data, Other };
     Kind kind = Kind::Other;
     std::size_t sound = 0;        // Sound: its place in sounds()
-    std::string description;      // Other: what it is, for the finding that it is left out
+    std::string description;      // Other and Data: what it is, for the finding that it is left out
 };
 
 // A timecode track (tmcd) whose one sample, the number of the first frame, is the first thing in
@@ -97,6 +98,9 @@ public:
     bool soundTracksToldApart() const { return soundTracksToldApart_; }
     const std::vector<ReferenceTrack>& tracks() const { return tracks_; }
     const std::optional<ReferenceTimecode>& timecode() const { return timecode_; }
+    // A timed-data track (telemetry, metadata) of one sample a run and a steady sample step,
+    // when no other track that is not rebuilt is there.
+    const std::optional<ReferenceStream>& dataTrack() const { return data_; }
     // What the interleaving tells of the time of the pictures around the sound.
     const SoundLead& soundLead() const { return soundLead_; }
     // Streams that are not rebuilt (subtitles, metadata, further sound): the sizes their runs of
@@ -127,8 +131,14 @@ protected:
     std::vector<ReferenceTrack> tracks_;
     SoundLead soundLead_;
     std::optional<ReferenceTimecode> timecode_;
+    std::optional<ReferenceStream> data_;
     std::vector<std::uint64_t> otherRunSizes_;
     std::uint64_t largestOtherRun_ = 0;
+
+private:
+    // Makes `stream`, the one track left that is not rebuilt, the data track where it can be
+    // (`longerRuns`: the streams with runs of more than one sample).
+    void takeDataTrack(AVStream& stream, const std::set<int>& longerRuns);
 };
 
 }  // namespace zmtr::mp4

@@ -28,6 +28,13 @@ struct AudioSample {
     std::uint32_t track = 0;  // its place in the reference's sounds()
 };
 
+// A sample of the timed-data track: one run of it.
+struct DataSample {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+    std::int64_t resumesAtSlot = -1;  // as AudioSample's
+};
+
 // Where the scan went on after damage, and the place on the time line it went on from.
 struct Resumption {
     std::uint64_t offset = 0;
@@ -37,6 +44,7 @@ struct Resumption {
 struct SampleIndex {
     std::vector<VideoSample> video;
     std::vector<AudioSample> audio;
+    std::vector<DataSample> data;
     std::int64_t picturesSeen = 0;      // pictures found, kept or not
     std::uint64_t skippedBytes = 0;     // damaged ranges stepped over
     bool endsInsideSample = false;      // the data was cut inside a picture

@@ -58,7 +58,7 @@ std::string fileBrand(const fs::path& file) {
 // apart for each stream and for before and after the damage. Packets whose bytes occur more than
 // once in the original are left out.
 struct Shifts {
-    std::vector<double> video[2], audio[2];  // [0]: before the damage, [1]: after it
+    std::vector<double> video[2], audio[2], data[2];  // [0]: before the damage, [1]: after it
     std::size_t found = 0;
     std::size_t keyMismatches = 0;
     std::size_t otherStream = 0;  // found in another stream of the original
@@ -78,7 +78,7 @@ Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vecto
         if (packet.hash.empty() || found == byHash.end() || seen[packet.hash] > 1) continue;
         const ProbedPacket& before = *found->second;
         const int side = static_cast<std::uint64_t>(before.position) < damage ? 0 : 1;
-        (packet.type == 'v' ? shifts.video : shifts.audio)[side].push_back(packet.pts - before.pts);
+        (packet.type == 'v' ? shifts.video : packet.type == 'a' ? shifts.audio : shifts.data)[side].push_back(packet.pts - before.pts);
         ++shifts.found;
         if (packet.type == 'v' && packet.key != before.key) ++shifts.keyMismatches;
         if (packet.stream != before.stream) ++shifts.otherStream;
@@ -156,19 +156,22 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     }
     const std::size_t soundBefore = countOf(originalPackets, 'a', damage);
     EXPECT_GE(countOf(rebuiltPackets, 'a') * 100, soundBefore * 95);
+    const std::size_t dataBefore = countOf(originalPackets, 'd', damage);
+    EXPECT_GE(countOf(rebuiltPackets, 'd') * 100, dataBefore * 95) << "timed data dropped";
 
     const Shifts shifts = shiftsAgainst(originalPackets, rebuiltPackets, damage);
     EXPECT_GE(shifts.found * 10, rebuiltPackets.size() * 9) << "packets not found again in the original";
     EXPECT_EQ(shifts.keyMismatches, 0u);
     EXPECT_EQ(shifts.otherStream, 0u) << "tracks merged, swapped or out of the reference's order";
-    // Before the damage every picture and sound frame is shown when it was in the original.
-    for (const auto* before : {&shifts.video[0], &shifts.audio[0]}) {
+    // Before the damage every picture, sound frame and data sample is at its time in the original.
+    for (const auto* before : {&shifts.video[0], &shifts.audio[0], &shifts.data[0]}) {
         for (const double shift : *before) ASSERT_NEAR(shift, 0.0, kExact);
     }
     ASSERT_FALSE(shifts.video[0].empty());
     // After damage inside the data, both go on together, each on a time line without jumps.
     EXPECT_LE(spread(shifts.video[1]), kExact);
     EXPECT_LE(spread(shifts.audio[1]), kExact);
+    EXPECT_LE(spread(shifts.data[1]), kExact);
     if (!shifts.video[1].empty() && !shifts.audio[1].empty()) {
         EXPECT_LE(std::abs(shifts.video[1].front() - shifts.audio[1].front()), c.syncTolerance)
             << "sound and pictures drift apart";
@@ -203,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mov-two-pcm-sounds-no-index", "mov", "mov", kExact, "video,audio,audio"},
     Case{"mov-timecode-no-index", "mov", "mov", kExact, "video,audio,data"},
     Case{"mp4-timecode-no-index-cut", "mp4", "mp4", kExact, "video,audio,data"},
+    Case{"mov-telemetry-no-index", "mov", "mov", kExact, "video,audio,data"},
+    Case{"mp4-telemetry-no-index-cut", "mp4", "mp4", kExact, "video,audio,data"},
     Case{"mp4-changing-rate-no-index", "mp4", "mp4", kExact, "video,audio"},
     Case{"mp4-changing-rate-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
     Case{"mov-changing-rate-pcm-no-index", "mov", "mov", kExact, "video,audio"},

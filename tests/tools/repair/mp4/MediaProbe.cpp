@@ -37,9 +37,12 @@ std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
     while (std::getline(lines, line)) {
         const auto fields = splitCsv(line);
         // A packet with side data has its hash on a line of its own: it is listed without one.
-        if (fields.size() < 6 || (fields[0] != "video" && fields[0] != "audio") || fields[2] == "N/A") continue;
+        if (fields.size() < 6 || (fields[0] != "video" && fields[0] != "audio" && fields[0] != "data") ||
+            fields[2] == "N/A") {
+            continue;
+        }
         ProbedPacket packet;
-        packet.type = fields[0] == "video" ? 'v' : fields[0] == "audio" ? 'a' : '?';
+        packet.type = fields[0][0];
         packet.stream = std::stoi(fields[1]);
         packet.pts = std::stod(fields[2]);
         packet.size = std::stoll(fields[3]);

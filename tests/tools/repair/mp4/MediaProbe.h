@@ -9,7 +9,7 @@
 namespace repairtest {
 
 struct ProbedPacket {
-    char type = '?';          // 'v' or 'a'
+    char type = '?';          // 'v', 'a' or 'd' (data)
     int stream = -1;          // index of its stream
     double pts = 0.0;         // seconds
     std::int64_t position = -1;
