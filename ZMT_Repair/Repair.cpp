@@ -1,6 +1,7 @@
 #include "Repair.h"
 
 #include "Dispatch.h"
+#include "SameFile.h"
 #include "TempOutput.h"
 
 #include <cerrno>
@@ -36,20 +37,14 @@ void requireWritableIfPresent(const std::filesystem::path& output) {
     throw RepairIoError("Cannot write " + output.string() + ": " + std::strerror(errno));
 }
 
-// Also through links and other spellings of the path: same device, same file number.
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 }  // namespace
 
 RepairReport RepairFile(const RepairRequest& request, const RepairContext& context) {
     const unsigned permissions = readableFilePermissions(request.input);
     if (request.reference) readableFilePermissions(*request.reference);
-    if (sameFile(request.input, request.output))
+    if (common::IsSameFile(request.input, request.output))
         throw RepairIoError("The output " + request.output.string() + " is the input itself; choose another file.");
-    if (request.reference && sameFile(*request.reference, request.output))
+    if (request.reference && common::IsSameFile(*request.reference, request.output))
         throw RepairIoError("The output " + request.output.string() + " is the reference recording; choose another file.");
 
     requireWritableIfPresent(request.output);

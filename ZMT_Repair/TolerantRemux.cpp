@@ -50,10 +50,7 @@ int openOnlyTheInput(AVFormatContext* format, AVIOContext** pb, const char* url,
 }
 
 // The context's output belongs to the MuxerOutput it writes through.
-struct OutputContextDeleter {
-    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
-};
-using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
+using media::OutputContextPtr;
 
 struct StreamState {
     PacketCheck check;

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "SameFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,8 +107,7 @@ bool FolderListsWithin(const QString& folder, std::chrono::milliseconds limit) {
 }
 
 bool IsSameFile(const QString& first, const QString& second) {
-    std::error_code error;  // a path that leads nowhere is no file at all
-    return std::filesystem::equivalent(nativePath(first), nativePath(second), error) && !error;
+    return common::IsSameFile(nativePath(first), nativePath(second));
 }
 
 common::FilePtr OpenFileExclusive(const QString& path, const char* mode) {

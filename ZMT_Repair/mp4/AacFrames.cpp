@@ -1,6 +1,6 @@
 #include "AacFrames.h"
 
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 
 #include <algorithm>
 #include <cstring>

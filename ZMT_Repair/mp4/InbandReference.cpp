@@ -1,6 +1,6 @@
 #include "InbandReference.h"
 
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 #include "AacFrames.h"
 #include "AccessUnits.h"
 #include "H264Syntax.h"

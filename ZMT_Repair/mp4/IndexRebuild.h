@@ -1,8 +1,8 @@
 #pragma once
 // Rebuilding the index of an MP4/MOV/M4V/3GP/3G2 recording whose movie box (moov) was never
 // written or was cut off, from its media data and a healthy recording of the same device.
-#include "../RepairTypes.h"
-#include "../TempOutput.h"
+#include "RepairTypes.h"
+#include "TempOutput.h"
 
 #include <filesystem>
 #include <optional>

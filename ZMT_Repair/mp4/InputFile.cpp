@@ -1,6 +1,6 @@
 #include "InputFile.h"
 
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 
 #include <algorithm>
 

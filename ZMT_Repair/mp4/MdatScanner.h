@@ -5,7 +5,7 @@
 // another by their order in the interleaving.
 // Where neither can be, the data is damaged: it steps forward to the next picture that decoding
 // can start at, however far on that is.
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 #include "AacFrames.h"
 #include "Ac3Frames.h"
 #include "AccessUnits.h"

@@ -1,6 +1,6 @@
 #include "OwnIndexReference.h"
 
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,13 +57,7 @@ std::int64_t seekMemory(void* opaque, std::int64_t offset, int whence) {
     return target;
 }
 
-struct IoContextDeleter {
-    void operator()(AVIOContext* context) const {
-        av_freep(&context->buffer);
-        avio_context_free(&context);
-    }
-};
-using IoContextPtr = std::unique_ptr<AVIOContext, IoContextDeleter>;
+using media::IoContextPtr;
 
 // The descriptions of the tracks, opened by libavformat from a copy of the movie box whose tables
 // hold no samples: what the damaged tables say cannot make it refuse the file.

@@ -1,7 +1,7 @@
 #pragma once
 // libavformat's interrupt callback while a file is read for a while only: it ends the reading on
 // a stop, or once the time given to it has passed, whichever comes first.
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 #include "Ffmpeg.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 extern "C" {
 #include <libavutil/timecode.h>
 }
-#include "../MuxerOutput.h"
+#include "MuxerOutput.h"
 
 #include <algorithm>
 
@@ -13,10 +13,7 @@ namespace zmtr::mp4 {
 namespace {
 
 // The context's output belongs to the MuxerOutput it writes through.
-struct OutputContextDeleter {
-    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
-};
-using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
+using media::OutputContextPtr;
 
 // The output's own error where a write met one, else the muxer's.
 [[noreturn]] void throwWriteError(const MuxerOutput& output, const AVFormatContext& format, int status) {

@@ -3,8 +3,8 @@
 // the samples copied from the damaged file in their order there, decoding and presentation
 // times from the frame duration and the picture order, sound times from its sample counts, so
 // that sound and pictures keep the relation they had in the reference.
-#include "../RepairTypes.h"
-#include "../TempOutput.h"
+#include "RepairTypes.h"
+#include "TempOutput.h"
 #include "InputFile.h"
 #include "ReferenceRecording.h"
 #include "SampleIndex.h"

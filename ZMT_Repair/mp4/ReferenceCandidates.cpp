@@ -1,5 +1,7 @@
 #include "ReferenceCandidates.h"
 
+#include "SameFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -54,8 +56,7 @@ std::vector<fs::path> ReferenceCandidates(const fs::path& beside, const std::vec
     std::vector<fs::path> seen = excluded;
     const auto isSeen = [&](const fs::path& file) {
         return std::any_of(seen.begin(), seen.end(), [&](const fs::path& other) {
-            std::error_code ignored;
-            return !other.empty() && fs::equivalent(file, other, ignored);
+            return !other.empty() && common::IsSameFile(file, other);
         });
     };
     std::vector<fs::directory_entry> entries;

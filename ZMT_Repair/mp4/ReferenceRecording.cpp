@@ -1,6 +1,6 @@
 #include "ReferenceRecording.h"
 
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 #include "Boxes.h"
 #include "PictureSyntax.h"
 #include "SoundInterleave.h"

@@ -14,10 +14,7 @@
 
 namespace zmtr::mp4 {
 
-struct CodecParametersDeleter {
-    void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
-};
-using CodecParametersPtr = std::unique_ptr<AVCodecParameters, CodecParametersDeleter>;
+using media::CodecParametersPtr;
 
 struct ReferenceStream {
     CodecParametersPtr parameters;

@@ -1,6 +1,6 @@
 #include "StrictDecoder.h"
 
-#include "../RepairTypes.h"
+#include "RepairTypes.h"
 
 namespace zmtr::mp4 {
 namespace {
