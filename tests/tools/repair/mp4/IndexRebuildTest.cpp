@@ -203,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-two-sounds-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mp4-two-sounds-no-index-cut", "mp4", "mp4", kExact, "video,audio,audio"},
     Case{"mp4-two-sounds-other-setups-no-index", "mp4", "mp4", kExact, "video,audio,audio"},
+    Case{"mp4-two-sounds-zeroed-no-index", "mp4", "mp4", kAcrossDamage, "video,audio,audio", 65536},
     Case{"mov-two-pcm-sounds-no-index", "mov", "mov", kExact, "video,audio,audio"},
     Case{"mov-timecode-no-index", "mov", "mov", kExact, "video,audio,data"},
     Case{"mp4-timecode-no-index-cut", "mp4", "mp4", kExact, "video,audio,data"},
