@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-RemuxResult CopyOrRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
+RemuxResult CopyOrRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context, bool copySound) {
     // Progress never falls: both halves of the first pass count, and the remux, when one
     // follows, goes on from there.
     double shown = 0;
@@ -78,12 +78,16 @@ RemuxResult CopyOrRemux(const std::filesystem::path& input, TempOutput& output, 
     };
     std::optional<BackgroundCopy> copy;
     RepairContext judging = context;
-    judging.progress = [&](double percent) { show((percent + (copy ? copy->percent() : 0)) / 2); };
-    RemuxResult judged = JudgeInput(input, judging, [&] { copy.emplace(input, output); });
+    judging.progress = [&](double percent) { show(copySound ? (percent + (copy ? copy->percent() : 0)) / 2 : percent); };
+    RemuxResult judged = JudgeInput(input, judging, [&] {
+        if (copySound) copy.emplace(input, output);
+    });
     if (judged.opened && judged.report.findings.empty()) {
-        if (!copy) copy.emplace(input, output);
-        copy->finish([&](double percent) { show((100 + percent) / 2); }, context);
-        judged.wroteOutput = true;
+        if (copySound) {
+            if (!copy) copy.emplace(input, output);
+            copy->finish([&](double percent) { show((100 + percent) / 2); }, context);
+            judged.wroteOutput = true;
+        }
         show(100);
         return judged;
     }

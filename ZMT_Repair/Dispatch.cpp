@@ -26,19 +26,20 @@ bool somethingPlayable(const RemuxResult& remux) { return remux.packetsKept > 0;
 }  // namespace
 
 RepairReport RepairInto(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
-                        const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
+                        const std::filesystem::path& original, TempOutput& output, const RepairContext& context,
+                        bool copyHealthy) {
     std::error_code sizeError;
     if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
         throw Unrecoverable(reason::kEmptyFile, "The file is empty: there is nothing in it to recover.");
     if (mp4::LacksIndex(input)) return rebuildIndex(input, reference, original, output, context);
     if (mp4::OwnIndexDoesNotFit(input)) return mp4::RebuildFromOwnIndex(input, output, context);
 
-    RemuxResult remux = CopyOrRemux(input, output, context);
+    RemuxResult remux = CopyOrRemux(input, output, context, copyHealthy);
     if (!remux.opened)
         throw Unrecoverable(reason::kNotMedia, "Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
                             remux.openProblem + "). Is it a video file?");
     RepairReport report = std::move(remux.report);
-    if (report.findings.empty()) {  // copied already, byte for byte
+    if (report.findings.empty()) {  // copied already, byte for byte, when asked to
         report.verdict = RepairReport::Verdict::Healthy;
         return report;
     }

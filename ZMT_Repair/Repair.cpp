@@ -51,7 +51,9 @@ RepairReport RepairFile(const RepairRequest& request, const RepairContext& conte
 
     // The input's permission bits, less the umask: a private recording stays private.
     TempOutput temp(request.output, permissions);
-    RepairReport report = RepairInto(request.input, request.reference, request.original, temp, context);
+    RepairReport report = RepairInto(request.input, request.reference, request.original, temp, context, request.copyHealthy);
+    // A healthy input that needs no copy leaves nothing: the temporary file goes unsynced.
+    if (report.verdict == RepairReport::Verdict::Healthy && !request.copyHealthy) return report;
     temp.commit(context);
     return report;
 }

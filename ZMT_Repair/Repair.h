@@ -11,6 +11,7 @@ struct RepairRequest {
     std::optional<std::filesystem::path> reference;  // a healthy recording of the same device
     std::filesystem::path original;  // input is a copy of it, and a reference is looked for beside it; empty: none
     std::filesystem::path output;
+    bool copyHealthy = true;  // false: a healthy input is reported, and no OUTPUT is made
 };
 
 // The whole repair as the tool runs it: refuses an output that is the input itself, writes

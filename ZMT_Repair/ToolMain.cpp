@@ -13,7 +13,7 @@
 namespace zmtr {
 namespace {
 
-constexpr const char* kUsage = "usage: ZMTR [--reference HEALTHY] [--copy-of ORIGINAL] [--progress] INPUT OUTPUT";
+constexpr const char* kUsage = "usage: ZMTR [--reference HEALTHY] [--copy-of ORIGINAL] [--no-healthy-copy] [--progress] INPUT OUTPUT";
 
 struct Arguments {
     RepairRequest request;
@@ -30,6 +30,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
             files.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
+        } else if (argument == "--no-healthy-copy") {
+            arguments.request.copyHealthy = false;
         } else if (argument == "--progress") {
             arguments.progress = true;
         } else if (argument == "--reference" && i + 1 < argc && !arguments.request.reference) {

@@ -39,7 +39,7 @@ inline constexpr std::string_view kMessage = "message";  // of exit 1
 }  // namespace key
 
 namespace verdict {
-inline constexpr std::string_view kHealthy = "healthy";  // the output is the input byte for byte
+inline constexpr std::string_view kHealthy = "healthy";  // the output is the input byte for byte (none with --no-healthy-copy)
 inline constexpr std::string_view kMended = "mended";
 }  // namespace verdict
 

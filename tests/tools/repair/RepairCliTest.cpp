@@ -35,7 +35,7 @@ TEST(RepairCli, WrongArgumentsEndWithTheUsageAndStatus2) {
     for (const auto& arguments : wrong) {
         const testsupport::ProcessResult r = repairtest::runRepair(arguments);
         EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(arguments);
-        EXPECT_EQ(r.err.rfind("usage: ZMTR [--reference HEALTHY] [--copy-of ORIGINAL] [--progress] INPUT OUTPUT", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("usage: ZMTR [--reference HEALTHY] [--copy-of ORIGINAL] [--no-healthy-copy] [--progress] INPUT OUTPUT", 0), 0u) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "b.mp4"));
 }
@@ -131,6 +131,30 @@ TEST(RepairCli, ANoIndexRecordingIsRebuiltWithAReferenceGivenOrBesideItOrBesideT
         ASSERT_TRUE(report) << r.out;
         EXPECT_EQ(report->at("verdict"), "mended");
         EXPECT_EQ(repairtest::decodedPictures(arguments.back()), repairtest::decodedPictures(healthy));
+    }
+}
+
+TEST(RepairCli, WithoutAHealthyCopyASoundInputIsReportedAndLeavesNothingWhileADamagedOneIsMended) {
+    TempDir dir;
+    const fs::path healthy = repairtest::makeFixture("healthy-mp4", dir / "sound");
+    const fs::path damaged = repairtest::makeFixture("mp4-cut", dir / "cut");
+    ASSERT_FALSE(HasFailure());
+    struct Case {
+        fs::path input;
+        const char* verdict;
+        bool written;
+    };
+    for (const Case& c : {Case{healthy, "healthy", false}, Case{damaged, "mended", true}}) {
+        SCOPED_TRACE(c.verdict);
+        const auto before = repairtest::folderEntries(dir.path());
+        const testsupport::ProcessResult r = repairtest::runRepair({"--no-healthy-copy", c.input.string(), (dir / "out.mp4").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::optional<repairtest::JsonValue> report = repairtest::lastJsonLine(r.out);
+        ASSERT_TRUE(report) << r.out;
+        EXPECT_EQ(report->at("verdict"), c.verdict);
+        EXPECT_EQ(fs::exists(dir / "out.mp4"), c.written);
+        fs::remove(dir / "out.mp4");
+        EXPECT_EQ(repairtest::folderEntries(dir.path()), before);  // no temporary file either
     }
 }
 
