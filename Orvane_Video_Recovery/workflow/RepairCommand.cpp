@@ -187,7 +187,7 @@ bool COrvane_Video_RecoveryApp::MendSource(const QString& folder, JobControl& jo
         case RepairToolOutcome::Kind::Written:
             break;
         }
-        // A sound source is saved from itself; the tool's copy of it is not needed.
+        // A sound source is saved from itself; the tool makes no copy of it, and none may linger.
         if (outcome.report->healthy) {
             platform::DeleteFile(request.output);
         } else if (platform::FileExists(request.output)) {

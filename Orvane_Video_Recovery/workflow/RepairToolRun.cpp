@@ -52,6 +52,8 @@ RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::fun
     QStringList arguments;
     if (!request.reference.isEmpty()) arguments << QStringLiteral("--reference") << request.reference;
     if (!request.original.isEmpty()) arguments << QStringLiteral("--copy-of") << request.original;
+    // A sound video is saved from its source: a copy of it would be written (and synced) for nothing.
+    arguments << QStringLiteral("--no-healthy-copy");
     // After "--" a path that starts like an option is still a path.
     arguments << QStringLiteral("--progress") << QStringLiteral("--") << request.source << request.output;
 

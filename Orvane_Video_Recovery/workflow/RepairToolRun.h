@@ -12,7 +12,7 @@ struct RepairToolRequest {
     QString original;   // the user's video the source is a copy of: a reference is looked for
                         // beside it, and the tool's reasons name it; empty when the source is it
     QString reference;  // a healthy recording from the same camera; empty for none
-    QString output;     // appears only when the tool has written it whole
+    QString output;     // appears only when the tool has written it whole; never for a sound video
 };
 
 struct RepairToolOutcome {

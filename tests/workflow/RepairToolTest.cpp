@@ -72,7 +72,7 @@ TEST_F(RepairToolTest, AMendedVideoIsKeptInTheWorkingFolderWithItsSummaryAndTheT
     // The tool got the working copy, the source it copies and a new working name, by an argument vector.
     const auto runs = RepairToolRuns();
     ASSERT_EQ(runs.size(), 1u);
-    const std::vector<std::string> expected{"--copy-of", m_app->SourcePath().toStdString(), "--progress", "--",
+    const std::vector<std::string> expected{"--copy-of", m_app->SourcePath().toStdString(), "--no-healthy-copy", "--progress", "--",
                                             m_app->TempFilePath().toStdString(), m_app->MendedFilePath().toStdString()};
     EXPECT_EQ(std::vector<std::string>(runs[0].begin() + 1, runs[0].end()), expected);
     EXPECT_TRUE(m_app->MendedFilePath().startsWith(ProgramFolder() + QStringLiteral("/{")));
@@ -253,7 +253,7 @@ TEST_F(RepairToolTest, ANoIndexVideoAsksForAReferenceAndRunsTheToolAgainWithIt) 
         ASSERT_EQ(runs.size(), test.reference ? 2u : 1u);
         if (test.reference) {
             const std::vector<std::string> expected{"--reference", test.reference->toStdString(), "--copy-of",
-                                                    m_app->SourcePath().toStdString(), "--progress", "--",
+                                                    m_app->SourcePath().toStdString(), "--no-healthy-copy", "--progress", "--",
                                                     m_app->TempFilePath().toStdString(), runs[0].back()};
             EXPECT_EQ(std::vector<std::string>(runs[1].begin() + 1, runs[1].end()), expected);
         }
