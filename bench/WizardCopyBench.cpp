@@ -1,14 +1,19 @@
 // Runs one of the wizard's copies on a file exactly as a click would, without a screen:
 //   bench_wizard_copy repair SOURCE          the Repair command's staged copy of SOURCE
 //   bench_wizard_copy save SOURCE TARGET     the Save command (copy to TARGET)
+//   bench_wizard_copy mend SOURCE ZMTR       the whole Repair command with the real repair tool
+//   bench_wizard_copy stop SOURCE ZMTR MS    Repair, stopped (Stop, Yes) MS ms into the tool's run
 // Prints "seconds T": the copy's own time, from the click until the bar shows the copy complete
-// (Repair; ZMTR, which follows it, is a stand-in that cannot start) or to the command's end
-// (Save), as a user of the running wizard waits for it; the program's start-up and the window's
+// (Repair; ZMTR, which follows it, is a stand-in that cannot start), to the command's end
+// (Save) or until the wizard shows its save page (mend), as a user of the running wizard waits
+// for it; or from the Stop to the command's end (stop), followed by "left N" and the names of
+// the files the stopped repair left in the program's folder; the program's start-up and the window's
 // first paint (fonts found and loaded) come before the click and are not part of it. Ends with 0
 // when the job copied the whole file.
 #include "controls/CustomEdit.h"
 #include "pages/SaveOptionView.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "platform/ScriptedResponses.h"
 #include "shell/ShellWindows.h"
@@ -17,11 +22,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -34,8 +43,10 @@ constexpr int kSettleMilliseconds = 200;
 int main(int argc, char* argv[]) {
     const bool repair = argc == 3 && std::strcmp(argv[1], "repair") == 0;
     const bool save = argc == 4 && std::strcmp(argv[1], "save") == 0;
-    if (!repair && !save) {
-        std::fprintf(stderr, "usage: bench_wizard_copy repair SOURCE | save SOURCE TARGET\n");
+    const bool stop = argc == 5 && std::strcmp(argv[1], "stop") == 0;
+    const bool mend = (argc == 4 && std::strcmp(argv[1], "mend") == 0) || stop;
+    if (!repair && !save && !mend) {
+        std::fprintf(stderr, "usage: bench_wizard_copy repair SOURCE | save SOURCE TARGET | mend SOURCE ZMTR | stop SOURCE ZMTR MS\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -46,7 +57,11 @@ int main(int argc, char* argv[]) {
     // The program "lives" in a fresh folder beside the tools it requires; the repair's
     // temporary copy goes there.
     QTemporaryDir programFolder;
-    for (const char* tool : {"ZMTE", "ZMTR", "ZMTS", "ZMTD"}) QFile(programFolder.filePath(QString::fromLatin1(tool))).open(QIODevice::WriteOnly);
+    for (const char* tool : {"ZMTE", "ZMTR", "ZMTS", "ZMTD"}) {
+        const QString path = programFolder.filePath(QString::fromLatin1(tool));
+        if (mend && std::strcmp(tool, "ZMTR") == 0) QFile::link(QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath(), path);
+        else QFile(path).open(QIODevice::WriteOnly);
+    }
     platform::SetProgramFilePathForTesting(programFolder.filePath(QStringLiteral("orvane-video-repair")));
     platform::ScriptedMessageBoxes boxes;
 
@@ -74,6 +89,35 @@ int main(int argc, char* argv[]) {
             },
             Qt::QueuedConnection);
         app.OnRepair();
+    } else if (stop) {
+        const int delay = std::atoi(argv[4]);
+        boxes.Answer(platform::IDYES);
+        auto stopped = clicked;
+        QMetaObject::invokeMethod(
+            &application,
+            [&] {
+                CDlgProgress* dialog = app.ProgressDialog();
+                QObject::connect(dialog, &CDlgProgress::progressChanged, dialog, [&, dialog](int position) {
+                    if (position != kCopyCompletePosition) return;  // the tool starts now
+                    QTimer::singleShot(delay, dialog, [&, dialog] {
+                        stopped = std::chrono::steady_clock::now();
+                        dialog->OnStop();
+                    });
+                });
+            },
+            Qt::QueuedConnection);
+        app.OnRepair();
+        ended = std::chrono::steady_clock::now();
+        copied = app.Stopped();
+        std::printf("seconds %.4f\n", std::chrono::duration<double>(ended - stopped).count());
+        QStringList left = QDir(programFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const char* tool : {"ZMTE", "ZMTR", "ZMTS", "ZMTD"}) left.removeAll(QString::fromLatin1(tool));
+        std::printf("left %d %s\n", static_cast<int>(left.size()), qPrintable(left.join(QLatin1Char(' '))));
+        return copied ? 0 : 1;
+    } else if (mend) {
+        app.OnRepair();
+        copied = !app.RepairPageActive();  // on the save page
+        ended = std::chrono::steady_clock::now();
     } else {
         auto* savePage = static_cast<CSaveOptionView*>(app.Page(1));  // the shell made it
         savePage->m_editDest->setText(QString::fromLocal8Bit(argv[3]));
