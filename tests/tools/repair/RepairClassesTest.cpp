@@ -164,6 +164,11 @@ TEST_P(TimeStampJumps, PutEveryPacketBackAtItsTimeInTheUndamagedClip) {
     const fs::path output = work / ("repaired" + input.extension().string());
     const testsupport::ProcessResult repaired = repairtest::runRepair({input.string(), output.string()});
     ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
+    const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
+    ASSERT_TRUE(report) << repaired.out;
+    const JsonValue& findings = (*report)["findings"];
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const JsonValue& f) { return f["code"] == "timestamps_rebased"; }))
+        << repaired.out;
 
     constexpr double kPicture = 1.0 / 25;
     const std::vector<std::vector<double>> original = packetTimes(input.string() + ".original");
