@@ -226,6 +226,9 @@ void Remuxer::openOutput(LogWatch& log) {
     if (avformat_alloc_output_context2(&made, choice.format, nullptr, written_->url().c_str()) < 0 || !made)
         throw RepairIoError("Out of memory");
     OutputContextPtr out(made);
+    // Left to itself the muxer empties its buffer after every packet into an output of our own:
+    // one write per packet, a few hundred bytes for sound. Blocks go out as the buffer fills.
+    out->flush_packets = 0;
     log.ignore(made);
     for (unsigned i = 0; i < in_->nb_streams; ++i) {
         const AVStream& from = *in_->streams[i];

@@ -40,8 +40,9 @@ void WritePacing::wrote(std::uint64_t end) {
     std::unique_lock hold(lock_);
     if (!thread_.joinable() && !ending_) thread_ = std::thread([this] { sendToDisk(); });
     if (end <= written_) return;
+    const bool newWindow = end / kWindow != written_ / kWindow;  // the thread has nothing to do before
     written_ = end;
-    changed_.notify_all();
+    if (newWindow) changed_.notify_all();
     changed_.wait(hold, [&] { return written_ <= onDisk_ + kMostNotOnDisk || ending_; });
 }
 
