@@ -2,10 +2,12 @@
 
 #include "RepairTypes.h"
 
+#include <cstring>
+
 namespace zmtr::mp4 {
 namespace {
 
-// FNV-1a over the picture's planes, row by row.
+// FNV-1a over the picture's planes, row by row, eight bytes a step.
 constexpr std::uint64_t kHashStart = 14695981039346656037ull;
 constexpr std::uint64_t kHashPrime = 1099511628211ull;
 
@@ -18,7 +20,13 @@ void hashPicture(const AVFrame& picture, std::uint64_t& hash) {
         const int bytes = av_image_get_linesize(static_cast<AVPixelFormat>(picture.format), picture.width, plane);
         for (int row = 0; row < rows && bytes > 0; ++row) {
             const std::uint8_t* line = picture.data[plane] + static_cast<std::ptrdiff_t>(row) * picture.linesize[plane];
-            for (int i = 0; i < bytes; ++i) hash = (hash ^ line[i]) * kHashPrime;
+            int i = 0;
+            for (; i + 8 <= bytes; i += 8) {  // a word at a time: this runs over every trial's pictures
+                std::uint64_t word;
+                std::memcpy(&word, line + i, sizeof word);
+                hash = (hash ^ word) * kHashPrime;
+            }
+            for (; i < bytes; ++i) hash = (hash ^ line[i]) * kHashPrime;
         }
     }
 }
@@ -70,10 +78,10 @@ bool SampleDecodeTrial::receiveAll(bool strict, std::uint64_t& hash) {
 std::optional<std::uint64_t> SampleDecodeTrial::picturesOf(InputFile& file, SampleExtent sample,
                                                             std::span<const SampleExtent> before) {
     avcodec_flush_buffers(decoder_.get());
-    std::uint64_t hash = kHashStart;
+    std::uint64_t hash = kHashStart, anchors = kHashStart;  // the pictures before it are the same in every trial
     for (const SampleExtent& anchor : before) {
         send(file, anchor);
-        receiveAll(false, hash);
+        receiveAll(false, anchors);
     }
     // Drained at once, so that a decoder that holds pictures back answers for this one too; the
     // pictures before it, decoded without theirs, may show errors of their own.
