@@ -50,7 +50,9 @@ void CSaveOptionView::OnBrowse() {
     if (!chosen) return;
 
     // The dialog's own overwrite prompt concerns the chosen name, not this final one.
-    const QString destination = chosen->path + kRecoveredSuffix + QLatin1Char('.') + m_app.SourceExt();
+    // A source without extension gives a name without one, not one ending in a bare dot.
+    const QString extension = m_app.SourceExt().isEmpty() ? QString() : QLatin1Char('.') + m_app.SourceExt();
+    const QString destination = chosen->path + kRecoveredSuffix + extension;
     if (DestinationRefused(destination)) return;
     // Replacing cannot be undone, so a hasty Enter keeps the file.
     if (platform::FileExists(destination) && !platform::AskYesNo(destination + kReplaceQuestion, true)) return;

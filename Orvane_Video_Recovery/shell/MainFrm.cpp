@@ -119,8 +119,8 @@ void CMainFrame::BuildStatusBar() {
     connect(link, &CStatusBarLink::clicked, this, [this](int command) { platform::RouteCommand(command, CommandChain()); });
     m_wndStatusBar->addWidget(link);
     addSeparator();
-    m_savedField = new CStatusBarLink(QString(36, QLatin1Char(' ')), 0, m_wndStatusBar);
-    m_savedField->SetActive(false);  // until a save has a folder to open
+    m_savedField = new CStatusBarLink(QString(), 0, m_wndStatusBar);
+    ClearSavedFolder();  // until a save has a folder to open
     connect(m_savedField, &CStatusBarLink::clicked, this,
             [this] { platform::OpenAddress(QUrl::fromLocalFile(m_savedFolder).toString()); });
     m_wndStatusBar->addWidget(m_savedField);
@@ -144,6 +144,13 @@ void CMainFrame::ShowSavedFolder(const QString& folder) {
     m_savedField->setText(prefix + platform::CompactPath(folder, m_savedField->fontMetrics(), room));
     m_savedField->setToolTip(platform::PlainToolTip(folder));
     m_savedField->SetActive(true);
+}
+
+void CMainFrame::ClearSavedFolder() {
+    m_savedFolder.clear();
+    m_savedField->setText(QString(36, QLatin1Char(' ')));
+    m_savedField->setToolTip(QString());
+    m_savedField->SetActive(false);
 }
 
 void CMainFrame::SetActiveView(CView* view) { m_pActiveView = view; }

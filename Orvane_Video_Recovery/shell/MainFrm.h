@@ -33,6 +33,7 @@ public:
 
     // The status bar's blank field becomes "Saved to <folder>", a link that opens the folder.
     void ShowSavedFolder(const QString& folder) override;
+    void ClearSavedFolder() override;
 
     // Command 326, the status bar's hyperlink: the product's home page.
     void OnHomepageLink();

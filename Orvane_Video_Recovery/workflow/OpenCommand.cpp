@@ -56,6 +56,8 @@ bool COrvane_Video_RecoveryApp::SelectSource(const QString& path) {
     m_strSourcePath = path;
     m_strSourceExt = platform::FileExtensionOf(path);
     RememberSourceFolder(m_strSourcePath);
+    // Where the last video was saved says nothing of this one.
+    if (m_pMainWnd) m_pMainWnd->ClearSavedFolder();
     return true;
 }
 

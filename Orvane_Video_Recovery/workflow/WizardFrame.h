@@ -29,4 +29,6 @@ public:
 
     // Shows in the status bar where the last save went: a link that opens `folder`.
     virtual void ShowSavedFolder(const QString& folder) = 0;
+    // Blanks that field again, when it no longer speaks of the video being worked on.
+    virtual void ClearSavedFolder() = 0;
 };

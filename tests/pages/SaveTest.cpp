@@ -76,7 +76,8 @@ TEST_F(SaveTest, BrowseAppendsTheRecoveredSuffixAndTheSourceExtension) {
         {QStringLiteral("mp4"), QStringLiteral("/clip"), QStringLiteral("/clip_(recovered).mp4")},
         {QStringLiteral("mp4"), QStringLiteral("/clip.mp4"), QStringLiteral("/clip.mp4_(recovered).mp4")},
         {QStringLiteral("MOV"), QStringLiteral("/my videos/clip"), QStringLiteral("/my videos/clip_(recovered).MOV")},
-        {QString(), QStringLiteral("/clip"), QStringLiteral("/clip_(recovered).")},
+        // Without an extension the name gets none, and no bare dot either.
+        {QString(), QStringLiteral("/clip"), QStringLiteral("/clip_(recovered)")},
     };
     for (const NameCase& name : cases) {
         m_app->SetSource(m_app->SourcePath(), name.extension);

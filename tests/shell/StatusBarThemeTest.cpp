@@ -94,6 +94,17 @@ TEST_F(SavedFolderTest, AfterASaveTheBlankFieldIsALinkThatOpensTheFolder) {
     EXPECT_EQ(QUrl(m_opened[0]).toLocalFile(), folder);
 }
 
+TEST_F(SavedFolderTest, ANewSourceBlanksTheFieldAgain) {
+    SaveInto("saved");
+    ASSERT_TRUE(Field()->text().startsWith(QStringLiteral("Saved to ")));
+    m_app->OnDropVideo(MakeFile("next.mp4", "other video"));
+    EXPECT_EQ(Field()->text(), QString(36, QLatin1Char(' ')));
+    EXPECT_TRUE(Field()->toolTip().isEmpty());
+    m_opened.clear();
+    QTest::mouseClick(Field(), Qt::LeftButton);
+    EXPECT_TRUE(m_opened.isEmpty());  // the folder of the earlier video is no longer offered
+}
+
 TEST_F(SavedFolderTest, AFolderTooLongForTheBarKeepsItsOwnNameAndTheBarItsElements) {
     const std::string deep = std::string(70, 'a') + "/" + std::string(70, 'b') + "/Holiday 2026";
     const QString folder = SaveInto(deep);
