@@ -21,30 +21,35 @@ std::vector<std::size_t> samplesToCheck(std::size_t count) {
     return chosen;
 }
 
-// True when the picture at `place` is length-prefixed NAL units of this stream that fill it exactly.
-bool isPicture(InputFile& file, const NalSyntax& syntax, int nalLengthSize, std::uint32_t largest,
-               const SamplePlace& place) {
-    if (place.size > largest) return false;
+}  // namespace
+
+std::optional<NalFacts> pictureAt(InputFile& file, const NalSyntax& syntax, int nalLengthSize, std::uint32_t largest,
+                                  const SamplePlace& place) {
+    if (place.size > largest) return std::nullopt;
     const auto lengthSize = static_cast<std::uint64_t>(nalLengthSize);
     std::uint64_t at = place.offset;
     const std::uint64_t end = place.offset + place.size;
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(lengthSize) + NalSyntax::headBytes);
-    bool sawSlice = false;
+    const std::size_t headSize = static_cast<std::size_t>(lengthSize) + NalSyntax::headBytes;
+    std::optional<NalFacts> firstSlice;
     while (at < end) {
-        if (end - at <= lengthSize) return false;
-        const std::size_t got = file.readAt(at, head.data(), static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), end - at)));
+        if (end - at <= lengthSize) return std::nullopt;
+        // Served from the read-ahead window: a search tries this at every offset of a stretch.
+        const auto head = file.view(at, static_cast<std::size_t>(std::min<std::uint64_t>(headSize, end - at)));
+        if (head.size() <= lengthSize) return std::nullopt;
         std::uint64_t length = 0;
         for (std::uint64_t i = 0; i < lengthSize; ++i) length = (length << 8) | head[static_cast<std::size_t>(i)];
-        if (length == 0 || length > end - at - lengthSize) return false;
-        const auto body = std::span<const std::uint8_t>(head).subspan(
-            static_cast<std::size_t>(lengthSize), std::min<std::size_t>(got - static_cast<std::size_t>(lengthSize), static_cast<std::size_t>(length)));
+        if (length == 0 || length > end - at - lengthSize) return std::nullopt;
+        const auto body = head.subspan(static_cast<std::size_t>(lengthSize),
+                                       std::min<std::size_t>(head.size() - static_cast<std::size_t>(lengthSize), static_cast<std::size_t>(length)));
         const NalFacts facts = syntax.inspect(body, static_cast<std::size_t>(length));
-        if (facts.role == NalFacts::Role::Invalid) return false;
-        sawSlice = sawSlice || facts.role == NalFacts::Role::Slice;
+        if (facts.role == NalFacts::Role::Invalid) return std::nullopt;
+        if (facts.role == NalFacts::Role::Slice && !firstSlice) firstSlice = facts;
         at += lengthSize + length;
     }
-    return sawSlice;
+    return firstSlice;
 }
+
+namespace {
 
 bool isAacFrame(InputFile& file, AacFrames& frames, const SamplePlace& place) {
     if (place.size == 0 || place.size > frames.largestFrame()) return false;
@@ -99,7 +104,7 @@ bool indexFitsData(InputFile& file, const OwnIndexReference& model, const MovieB
     int nalLengthSize = 0;
     const std::unique_ptr<NalSyntax> syntax = model.makeSyntax(nalLengthSize);
     if (!check.fits(model.videoTables(), [&](const SamplePlace& place) {
-            return isPicture(file, *syntax, nalLengthSize, model.video().largestSample, place);
+            return pictureAt(file, *syntax, nalLengthSize, model.video().largestSample, place).has_value();
         })) {
         return false;
     }

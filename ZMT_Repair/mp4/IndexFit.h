@@ -8,8 +8,15 @@
 #include "InputFile.h"
 #include "OwnIndexReference.h"
 
+#include <optional>
+
 namespace zmtr::mp4 {
 
 bool indexFitsData(InputFile& file, const OwnIndexReference& model, const MovieBox& movie);
+
+// The facts of the first slice when the sample at `place` is length-prefixed NAL units of this
+// stream that fill it exactly (and no larger than `largest`); none otherwise.
+std::optional<NalFacts> pictureAt(InputFile& file, const NalSyntax& syntax, int nalLengthSize, std::uint32_t largest,
+                                  const SamplePlace& place);
 
 }  // namespace zmtr::mp4

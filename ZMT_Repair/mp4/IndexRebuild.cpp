@@ -8,6 +8,7 @@
 #include "PictureCheck.h"
 #include "ReadDeadline.h"
 #include "RebuiltFileWriter.h"
+#include "TableRealignment.h"
 #include "ReferenceCandidates.h"
 #include "ReferenceRecording.h"
 
@@ -212,12 +213,16 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
 
 namespace {
 
+// `placed`: the samples where they are already known; else the scan of the data finds them.
 RepairReport rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecording& recording,
                          const ModelSource& source, const std::string& majorBrand, TempOutput& output,
-                         const RepairContext& context) {
-    MdatScanner scanner(file, recording, data.start, data.end, context,
-                        [&](double share) { context.progress(share * kScanShare); });
-    const SampleIndex index = scanner.scan();
+                         const RepairContext& context, std::optional<SampleIndex> placed = std::nullopt) {
+    if (!placed) {
+        MdatScanner scanner(file, recording, data.start, data.end, context,
+                            [&](double share) { context.progress(share * kScanShare); });
+        placed = scanner.scan();
+    }
+    const SampleIndex& index = *placed;
     if (index.video.empty()) throw Unrecoverable(source.failure, source.noPicture);
 
     if (!firstPicturesDecode(file, index, recording)) throw Unrecoverable(source.failure, source.picturesDoNotDecode);
@@ -308,7 +313,8 @@ RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput&
     const auto data = findMediaData(file, movie);
     if (!data) throw Unrecoverable(reason::kNoMediaData, "The recording holds no media data.");
     const OwnIndexReference model(input, file, *movie);
-    return rebuildWith(file, *data, model, kOwnIndexSource, model.majorBrand(), output, context);
+    return rebuildWith(file, *data, model, kOwnIndexSource, model.majorBrand(), output, context,
+                       realignedSamples(file, model, context));
 }
 
 }  // namespace zmtr::mp4

@@ -159,11 +159,9 @@ std::uint32_t TrackTables::commonestDuration() const {
     return best == seen.end() ? 0 : best->first;
 }
 
-std::vector<SamplePlace> TrackTables::places() const {
-    std::vector<SamplePlace> placed;
+std::vector<TrackTables::Chunk> TrackTables::chunks() const {
+    std::vector<Chunk> placed;
     if (sampleToChunk.empty() || sampleToChunk.front().firstChunk != 1) return placed;
-    const bool byChunk = constantSize != 0;
-    if (!byChunk) placed.reserve(sizeCount);
     std::uint64_t sample = 0;
     for (std::size_t run = 0; run < sampleToChunk.size() && sample < sizeCount; ++run) {
         const std::uint64_t first = sampleToChunk[run].firstChunk;
@@ -171,20 +169,37 @@ std::vector<SamplePlace> TrackTables::places() const {
             run + 1 < sampleToChunk.size() ? std::uint64_t{sampleToChunk[run + 1].firstChunk} : chunkOffsets.size() + 1;
         if (last <= first || last > chunkOffsets.size() + 1) return {};
         for (std::uint64_t chunk = first; chunk < last && sample < sizeCount; ++chunk) {
-            std::uint64_t offset = chunkOffsets[static_cast<std::size_t>(chunk - 1)];
             const std::uint64_t inChunk = std::min<std::uint64_t>(sampleToChunk[run].samplesPerChunk, sizeCount - sample);
-            if (byChunk) {
-                placed.push_back({offset, static_cast<std::uint32_t>(std::min<std::uint64_t>(inChunk * constantSize, UINT32_MAX))});
-                sample += inChunk;
-                continue;
-            }
-            for (std::uint64_t i = 0; i < inChunk; ++i, ++sample) {
-                placed.push_back({offset, sizes[static_cast<std::size_t>(sample)]});
-                offset += sizes[static_cast<std::size_t>(sample)];
-            }
+            if (inChunk == 0) continue;
+            placed.push_back({chunkOffsets[static_cast<std::size_t>(chunk - 1)], sample, inChunk});
+            sample += inChunk;
         }
     }
     if (sample != sizeCount) return {};
+    return placed;
+}
+
+std::uint64_t TrackTables::bytesOf(const Chunk& chunk) const {
+    if (constantSize != 0) return chunk.samples * constantSize;
+    std::uint64_t bytes = 0;
+    for (std::uint64_t i = 0; i < chunk.samples; ++i) bytes += sizes[static_cast<std::size_t>(chunk.firstSample + i)];
+    return bytes;
+}
+
+std::vector<SamplePlace> TrackTables::places() const {
+    std::vector<SamplePlace> placed;
+    for (const Chunk& chunk : chunks()) {
+        if (constantSize != 0) {
+            placed.push_back({chunk.offset, static_cast<std::uint32_t>(std::min<std::uint64_t>(bytesOf(chunk), UINT32_MAX))});
+            continue;
+        }
+        std::uint64_t offset = chunk.offset;
+        for (std::uint64_t i = 0; i < chunk.samples; ++i) {
+            const std::uint32_t size = sizes[static_cast<std::size_t>(chunk.firstSample + i)];
+            placed.push_back({offset, size});
+            offset += size;
+        }
+    }
     return placed;
 }
 

@@ -41,9 +41,17 @@ struct TrackTables {
     std::uint64_t timedSamples() const;
     // The step between samples most of them have; 0 when the table has none.
     std::uint32_t commonestDuration() const;
+    struct Chunk {
+        std::uint64_t offset = 0;       // as the chunk offset table has it
+        std::uint64_t firstSample = 0;  // 0-based
+        std::uint64_t samples = 0;
+    };
+    // The chunks in their order, each with its samples: empty when the chunk tables cannot place
+    // the samples (no chunks, runs out of order, fewer places than samples).
+    std::vector<Chunk> chunks() const;
+    std::uint64_t bytesOf(const Chunk& chunk) const;
     // Where the tables put each sample, in sample order, or for samples of one constant size
-    // (PCM: a sample frame each) each chunk of them: empty when the chunk tables cannot place
-    // them (no chunks, runs out of order, fewer places than samples).
+    // (PCM: a sample frame each) each chunk of them; empty as chunks() is.
     std::vector<SamplePlace> places() const;
 };
 

@@ -61,6 +61,12 @@ double spread(const std::vector<double>& values) {
     return *high - *low;
 }
 
+double lastShown(const std::vector<ProbedPacket>& packets) {
+    double last = 0.0;
+    for (const ProbedPacket& packet : packets) last = std::max(last, packet.pts);
+    return last;
+}
+
 std::size_t picturesBefore(const std::vector<ProbedPacket>& packets, std::uint64_t damage) {
     return static_cast<std::size_t>(std::count_if(packets.begin(), packets.end(), [&](const ProbedPacket& p) {
         return p.type == 'v' && static_cast<std::uint64_t>(p.position + p.size) <= damage;
@@ -137,6 +143,8 @@ TEST_P(OwnSetUpRebuild, KeepsThePicturesBeforeTheDamageInSyncWithTheirSound) {
     }
     EXPECT_FALSE(matched.audio[0].empty()) << "no sound kept";
     EXPECT_LE(syncError, picture);
+    // Nothing of the recording's time was lost, so none is added: the time line ends where it did.
+    EXPECT_LE(lastShown(rebuiltPackets), lastShown(originalPackets) + picture);
     std::cout << c.fixture << ": " << kept << " pictures kept of " << before << " before the damage; sync error "
               << syncError * 1000 << " ms\n";
 }
