@@ -1,6 +1,7 @@
 #include "Dispatch.h"
 
 #include "CopyOrRemux.h"
+#include "MendedCheck.h"
 #include "mp4/IndexRebuild.h"
 
 namespace zmtr {
@@ -8,14 +9,21 @@ namespace {
 
 namespace reason = repairprotocol::reason;
 
+// A repair's result, with the file that shows what the recording holds: the input itself, or
+// the recording its index was rebuilt with (none when only the data itself was there).
+struct Mending {
+    RepairReport report;
+    std::optional<std::filesystem::path> model;
+};
+
 // An MP4/MOV without index is rebuilt with a model of the recording: the healthy recording of
 // the same device given, else one found beside the original, else the parameter sets its
 // pictures carry. Only when there is none does the reason say a reference would help.
-RepairReport rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
-                          const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
+Mending rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
+                     const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original, output.output(), context);
-    if (healthy) return mp4::RebuildIndex(input, *healthy, output, context);
-    if (auto rebuilt = mp4::RebuildFromInbandSetUp(input, output, context)) return std::move(*rebuilt);
+    if (healthy) return {mp4::RebuildIndex(input, *healthy, output, context), healthy};
+    if (auto rebuilt = mp4::RebuildFromInbandSetUp(input, output, context)) return {std::move(*rebuilt), std::nullopt};
     throw Unrecoverable(
         reason::kNoIndex, "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
         "recording from the same camera, given with --reference, would let the index be rebuilt.");
@@ -23,16 +31,13 @@ RepairReport rebuildIndex(const std::filesystem::path& input, const std::optiona
 
 bool somethingPlayable(const RemuxResult& remux) { return remux.packetsKept > 0; }
 
-}  // namespace
-
-RepairReport RepairInto(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
-                        const std::filesystem::path& original, TempOutput& output, const RepairContext& context,
-                        bool copyHealthy) {
+Mending mend(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
+             const std::filesystem::path& original, TempOutput& output, const RepairContext& context, bool copyHealthy) {
     std::error_code sizeError;
     if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
         throw Unrecoverable(reason::kEmptyFile, "The file is empty: there is nothing in it to recover.");
     if (mp4::LacksIndex(input)) return rebuildIndex(input, reference, original, output, context);
-    if (mp4::OwnIndexDoesNotFit(input)) return mp4::RebuildFromOwnIndex(input, output, context);
+    if (mp4::OwnIndexDoesNotFit(input)) return {mp4::RebuildFromOwnIndex(input, output, context), input};
 
     RemuxResult remux = CopyOrRemux(input, output, context, copyHealthy);
     if (!remux.opened)
@@ -41,15 +46,30 @@ RepairReport RepairInto(const std::filesystem::path& input, const std::optional<
     RepairReport report = std::move(remux.report);
     if (report.findings.empty()) {  // copied already, byte for byte, when asked to
         report.verdict = RepairReport::Verdict::Healthy;
-        return report;
+        return {std::move(report), input};
     }
     if (!remux.wroteOutput)
         throw Unrecoverable(reason::kCannotWriteFormat, "The file is damaged, but it cannot be written again: " + remux.muxerProblem + ".");
     if (!somethingPlayable(remux))
         throw Unrecoverable(reason::kNothingPlayable, "Nothing playable could be recovered: not one whole picture or sound sample was found in the file.");
-    context.progress(100.0);
     report.verdict = RepairReport::Verdict::Mended;
-    return report;
+    return {std::move(report), input};
+}
+
+}  // namespace
+
+RepairReport RepairInto(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
+                        const std::filesystem::path& original, TempOutput& output, const RepairContext& context,
+                        bool copyHealthy) {
+    Mending mending = mend(input, reference, original, output, context, copyHealthy);
+    RepairReport& report = mending.report;
+    if (report.verdict == RepairReport::Verdict::Healthy) {
+        report.tracksSeen = static_cast<int>(report.streams.size());
+        return std::move(report);
+    }
+    VerifyMended(mending.model, output, report, context);
+    context.progress(100.0);
+    return std::move(report);
 }
 
 }  // namespace zmtr

@@ -1,0 +1,122 @@
+// The check a mended file must pass before it is reported mended: the rules on their own, then
+// on written files that lost a track, went out of sync, or changed their picture rate.
+#include "Fixtures.h"
+#include "MendedCheck.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace finding = repairprotocol::finding;
+namespace reason = repairprotocol::reason;
+
+// The reason the check gives, or "" when the file passes.
+std::string reasonOf(const std::function<void()>& check) {
+    try {
+        check();
+        return "";
+    } catch (const zmtr::Unrecoverable& refused) {
+        return std::string(refused.reason);
+    }
+}
+
+zmtr::RecordingShape recording(std::map<std::string, int> tracks, double rate) {
+    zmtr::RecordingShape shape;
+    shape.tracks = std::move(tracks);
+    shape.pictureRate = rate;
+    return shape;
+}
+
+zmtr::MendedMeasure written(std::map<std::string, int> tracks, double picturesEnd, std::vector<double> soundEnds, double rate) {
+    zmtr::MendedMeasure measure;
+    measure.tracks = std::move(tracks);
+    measure.picturesEnd = picturesEnd;
+    measure.soundEnds = std::move(soundEnds);
+    measure.pictureRate = rate;
+    measure.decodeTries = 3;
+    return measure;
+}
+
+struct RuleCase {
+    const char* what;
+    std::optional<zmtr::RecordingShape> recording;
+    zmtr::MendedMeasure written;
+    std::vector<std::string_view> findings;
+    std::string reason;  // "" when it passes
+    int tracksSeen;
+};
+
+TEST(MendedCheck, WhatTheRecordingHeldIsThereOrAFindingSaysWhy) {
+    const auto undecodable = [] {
+        zmtr::MendedMeasure measure = written({{"video", 1}, {"audio", 1}}, 4.8, {4.8}, 25);
+        measure.undecodedAt = {4.0};
+        return measure;
+    }();
+    const RuleCase cases[] = {
+        {"all there", recording({{"video", 1}, {"audio", 2}}, 30), written({{"video", 1}, {"audio", 2}}, 4.8, {4.8, 4.79}, 30), {}, "", 3},
+        {"two sound tracks merged into one", recording({{"video", 1}, {"audio", 2}}, 30),
+         written({{"video", 1}, {"audio", 1}}, 4.8, {4.8}, 30), {}, std::string(reason::kTracksLost), 3},
+        {"the one left out is named", recording({{"video", 1}, {"audio", 2}}, 30),
+         written({{"video", 1}, {"audio", 1}}, 4.8, {4.8}, 30), {finding::kTrackLeftOut}, "", 3},
+        {"one named, two gone", recording({{"video", 1}, {"audio", 2}, {"data", 1}}, 30),
+         written({{"video", 1}, {"audio", 1}}, 4.8, {4.8}, 30), {finding::kTrackLeftOut}, std::string(reason::kTracksLost), 4},
+        {"no recording to compare with", std::nullopt, written({{"video", 1}}, 4.8, {}, 30), {finding::kTrackLeftOut}, "", 2},
+        {"slow motion", recording({{"video", 1}, {"audio", 1}}, 30), written({{"video", 1}, {"audio", 1}}, 9.5, {4.8}, 15.1), {},
+         std::string(reason::kOutOfSync), 2},
+        {"apart, but the data was cut", recording({{"video", 1}, {"audio", 1}}, 30),
+         written({{"video", 1}, {"audio", 1}}, 6.0, {4.5}, 30), {finding::kCut}, "", 2},
+        {"in sync at another rate", recording({{"video", 1}, {"audio", 1}}, 30),
+         written({{"video", 1}, {"audio", 1}}, 4.8, {4.8}, 15.1), {}, std::string(reason::kWrongPictureRate), 2},
+        {"the sound timed the pictures", recording({{"video", 1}, {"audio", 1}}, 30),
+         written({{"video", 1}, {"audio", 1}}, 4.8, {4.8}, 24), {finding::kRateFromSound}, "", 2},
+        {"a rate no camera records", std::nullopt, written({{"video", 1}}, 4.8, {}, 1000), {},
+         std::string(reason::kWrongPictureRate), 1},
+        {"pictures that do not decode", recording({{"video", 1}, {"audio", 1}}, 25), undecodable, {},
+         std::string(reason::kPicturesUndecodable), 2},
+    };
+    for (const RuleCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        zmtr::RepairReport report;
+        for (const std::string_view code : test.findings) report.findings.push_back({code, "why"});
+        EXPECT_EQ(reasonOf([&] { zmtr::CheckMended(test.recording, test.written, report); }), test.reason);
+        EXPECT_EQ(report.tracksSeen, test.tracksSeen);
+    }
+}
+
+// The file ffmpeg writes with `arguments`, put into a repair's temporary output and checked
+// against `model`.
+std::string verify(const fs::path& model, std::vector<std::string> arguments, const testsupport::TempDir& dir,
+                   const std::vector<std::string_view>& findings = {}) {
+    const fs::path made = dir / "made.mp4";
+    arguments.push_back(made.string());
+    if (!testsupport::runFfmpeg(arguments)) return "ffmpeg failed";
+    zmtr::TempOutput output(dir / "out.mp4", 0644);
+    const std::string bytes = testsupport::readFile(made);
+    EXPECT_EQ(output.writeAt(0, bytes.data(), bytes.size()), 0);
+    zmtr::RepairReport report;
+    report.verdict = zmtr::RepairReport::Verdict::Mended;
+    for (const std::string_view code : findings) report.findings.push_back({code, "why"});
+    return reasonOf([&] { zmtr::VerifyMended(model, output, report, {}); });
+}
+
+TEST(MendedCheck, AWrittenFileThatLostATrackOrItsTimingIsRefused) {
+    testsupport::TempDir dir;
+    const fs::path damaged = testsupport::makeRepairFixture("mp4-two-sounds-no-index", dir.path());
+    ASSERT_FALSE(damaged.empty());
+    const fs::path camera = dir / "same-camera.mp4";
+
+    const std::string in = camera.string();
+    EXPECT_EQ(verify(camera, {"-i", in, "-map", "0", "-c", "copy"}, dir), "");
+    // What the rebuild once wrote: one sound track where the recording had two.
+    const std::vector<std::string> oneSound = {"-i", in, "-map", "0:v", "-map", "0:a:0", "-c", "copy"};
+    EXPECT_EQ(verify(camera, oneSound, dir), reason::kTracksLost);
+    EXPECT_EQ(verify(camera, oneSound, dir, {finding::kTrackLeftOut}), "");
+    // Pictures at half their rate: they end long after the sound.
+    const std::vector<std::string> slow = {"-itsscale:v", "2", "-i", in, "-i", in, "-map", "0:v", "-map", "1:a", "-c", "copy"};
+    EXPECT_EQ(verify(camera, slow, dir), reason::kOutOfSync);
+    EXPECT_EQ(verify(camera, slow, dir, {finding::kCut}), reason::kWrongPictureRate);
+}
+
+}  // namespace
