@@ -1,4 +1,5 @@
 #include "controls/CustomEdit.h"
+#include "controls/ToolButton.h"
 
 #include <QPainter>
 
@@ -9,4 +10,9 @@ void CCustomEdit::paintEvent(QPaintEvent* event) {
     painter.setPen(QColor::fromRgb(kFrameColour));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // Inside the frame, the focus shows as the buttons show it: two pixels of the ring's blue.
+    if (hasFocus()) {
+        painter.setPen(QPen(CToolButton::kFocusRingColour, 2));
+        painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
 }

@@ -70,6 +70,20 @@ TEST_F(FocusTest, OnTheSavePageTabGoesBoxBrowseBackPreviewSaveAndEachButtonShows
     EXPECT_TRUE(ShowsRing(SaveView()->m_btnSave, large));
 }
 
+TEST_F(FocusTest, TheDestinationBoxShowsARingWhileItHasTheFocus) {
+    ShowSavePage();
+    ASSERT_EQ(Focus(), SaveView()->m_editDest);
+    const auto ringShown = [this] {
+        const QImage box = Grab(SaveView()->m_editDest);
+        return box.pixel(1, box.height() / 2) == kRingBlue && box.pixel(box.width() / 2, 2) == kRingBlue;
+    };
+    EXPECT_TRUE(ringShown());
+    EXPECT_EQ(Grab(SaveView()->m_editDest).pixel(0, 5), qRgb(29, 117, 189));  // the frame stays
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(Focus(), SaveView()->m_btnBrowse);
+    EXPECT_FALSE(ringShown());
+}
+
 TEST_F(FocusTest, AClickedButtonShowsNoRingUntilTheKeyboardMovesTheFocus) {
     const RingProbe addFile{{75, 16}, kRingBlue}, repair{{65, 1}, kRingBlue};
     // Repair without ZMTE: a notice, and the wizard stays on the repair page.
