@@ -8,6 +8,8 @@ namespace {
 // Farther than the reordering of pictures and the interleaving of streams ever put two
 // neighbouring packets apart, nearer than a gap anyone would keep in a recording's time line.
 constexpr std::int64_t kFarMicroseconds = 3'000'000;
+// AV_TIME_BASE_Q, spelled in C++: the macro is a C compound literal, which clang rejects here.
+constexpr AVRational kMicrosecondBase{1, AV_TIME_BASE};
 
 bool near(std::int64_t at, std::int64_t reached) { return at >= reached - kFarMicroseconds && at <= reached + kFarMicroseconds; }
 
@@ -25,7 +27,7 @@ void StampRebase::addStream(AVRational timeBase, bool continuous, int reorderDep
 
 // Whether the stamp, moved by the offset, lies where its own stream or another one has got to.
 bool StampRebase::fits(std::size_t index, std::int64_t stamp, std::int64_t offset) const {
-    const std::int64_t at = av_rescale_q(stamp + offset, streams_[index].timeBase, AV_TIME_BASE_Q);
+    const std::int64_t at = av_rescale_q(stamp + offset, streams_[index].timeBase, kMicrosecondBase);
     if (near(at, streams_[index].reached)) return true;
     for (std::size_t other = 0; other < streams_.size(); ++other)
         if (other != index && streams_[other].continuous && streams_[other].seen && near(at, streams_[other].reached)) return true;
@@ -81,13 +83,13 @@ std::vector<media::PacketPtr> StampRebase::flush() {
 void StampRebase::settleJump(Stream& stream) {
     std::int64_t earliest = AV_NOPTS_VALUE;
     for (const media::PacketPtr& packet : stream.waiting) {
-        const std::int64_t at = av_rescale_q(stampOf(*packet), stream.timeBase, AV_TIME_BASE_Q);
+        const std::int64_t at = av_rescale_q(stampOf(*packet), stream.timeBase, kMicrosecondBase);
         if (!near(at, stream.reached) && (earliest == AV_NOPTS_VALUE || stampOf(*packet) < earliest)) earliest = stampOf(*packet);
     }
-    const std::int64_t jumpOffset = av_rescale_q(stream.reached, AV_TIME_BASE_Q, stream.timeBase) - earliest;
+    const std::int64_t jumpOffset = av_rescale_q(stream.reached, kMicrosecondBase, stream.timeBase) - earliest;
     const std::int64_t reachedBefore = stream.reached;
     for (media::PacketPtr& packet : stream.waiting) {
-        const std::int64_t at = av_rescale_q(stampOf(*packet), stream.timeBase, AV_TIME_BASE_Q);
+        const std::int64_t at = av_rescale_q(stampOf(*packet), stream.timeBase, kMicrosecondBase);
         stream.offset = near(at, reachedBefore) ? 0 : jumpOffset;
         move(stream, *packet);
     }
@@ -111,7 +113,7 @@ void StampRebase::move(Stream& stream, AVPacket& packet) {
     }
     if (stream.jumps > 0 && remade != AV_NOPTS_VALUE) packet.dts = remade;
     else if (packet.dts != AV_NOPTS_VALUE) packet.dts += stream.offset;
-    const std::int64_t end = av_rescale_q(stamp + stream.offset + std::max<std::int64_t>(packet.duration, 0), stream.timeBase, AV_TIME_BASE_Q);
+    const std::int64_t end = av_rescale_q(stamp + stream.offset + std::max<std::int64_t>(packet.duration, 0), stream.timeBase, kMicrosecondBase);
     stream.reached = stream.seen ? std::max(stream.reached, end) : end;
     stream.seen = true;
 }
