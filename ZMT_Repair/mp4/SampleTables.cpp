@@ -195,7 +195,7 @@ std::vector<SamplePlace> TrackTables::places() const {
         }
         std::uint64_t offset = chunk.offset;
         for (std::uint64_t i = 0; i < chunk.samples; ++i) {
-            const std::uint32_t size = sizes[static_cast<std::size_t>(chunk.firstSample + i)];
+            const std::uint32_t size = sizeOf(chunk.firstSample + i);
             placed.push_back({offset, size});
             offset += size;
         }

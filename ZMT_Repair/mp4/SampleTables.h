@@ -28,6 +28,8 @@ struct TrackTables {
     std::uint32_t constantSize = 0;  // stsz: every sample has this size when not 0
     std::uint32_t sizeCount = 0;     // stsz: number of samples
     std::vector<std::uint32_t> sizes;
+    // The size of one sample, whether the table lists each or gives one for all.
+    std::uint32_t sizeOf(std::uint64_t sample) const { return constantSize != 0 ? constantSize : sizes[static_cast<std::size_t>(sample)]; }
     struct ChunkRun {
         std::uint32_t firstChunk = 0;  // 1-based
         std::uint32_t samplesPerChunk = 0;

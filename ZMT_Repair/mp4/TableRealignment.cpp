@@ -77,7 +77,7 @@ private:
         if (!placed.video && !aac_) return true;
         std::uint64_t offset = at;
         for (std::uint64_t i = 0; i < placed.chunk.samples; ++i) {
-            const std::uint32_t size = tables.sizes[static_cast<std::size_t>(placed.chunk.firstSample + i)];
+            const std::uint32_t size = tables.sizeOf(placed.chunk.firstSample + i);
             const SamplePlace place{offset, size};
             if (placed.video ? !pictureAt(file_, *syntax_, nalLengthSize_, model_.video().largestSample, place)
                              : !isAacFrame(place)) {
@@ -134,7 +134,7 @@ private:
             }
             for (std::uint64_t i = 0; i < placed.chunk.samples; ++i) {
                 const std::uint64_t sample = placed.chunk.firstSample + i;
-                const std::uint32_t size = tables.sizes[static_cast<std::size_t>(sample)];
+                const std::uint32_t size = tables.sizeOf(sample);
                 if (placed.video) {
                     takePicture(offset, size, static_cast<std::int64_t>(sample), order, awaitingKey);
                 } else {
