@@ -17,13 +17,7 @@ int stopAsked(void* context) { return static_cast<const RepairContext*>(context)
 
 ReadOnlyDemuxer::ReadOnlyDemuxer(ReadAt read, std::int64_t size, const RepairContext& context)
     : read_(std::move(read)), size_(size), context_(context) {
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
-    if (!buffer) throw std::bad_alloc();
-    io_.reset(avio_alloc_context(buffer, kBufferSize, 0, this, &ReadOnlyDemuxer::readPacket, nullptr, &ReadOnlyDemuxer::seek));
-    if (!io_) {
-        av_free(buffer);
-        throw std::bad_alloc();
-    }
+    io_ = media::MakeReadingIo(this, &ReadOnlyDemuxer::readPacket, &ReadOnlyDemuxer::seek, kBufferSize);
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened) throw std::bad_alloc();
     opened->pb = io_.get();

@@ -75,14 +75,7 @@ public:
                 if (at + 4 <= memory_.bytes.size()) std::memset(memory_.bytes.data() + at, 0, 4);
             }
         }
-        constexpr int kBufferSize = 64 * 1024;
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
-        if (!buffer) throw std::bad_alloc();
-        io_.reset(avio_alloc_context(buffer, kBufferSize, 0, &memory_, readMemory, nullptr, seekMemory));
-        if (!io_) {
-            av_free(buffer);
-            throw std::bad_alloc();
-        }
+        io_ = media::MakeReadingIo(&memory_, readMemory, seekMemory);
         AVFormatContext* context = avformat_alloc_context();
         if (!context) throw std::bad_alloc();
         context->pb = io_.get();

@@ -3,7 +3,9 @@
 // library's own free call when it goes out of scope.
 #include "Ffmpeg.h"
 
+#include <cstdint>
 #include <memory>
+#include <new>
 
 namespace media {
 
@@ -53,6 +55,20 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserDeleter>;
+
+// An I/O context that reads through `read` and seeks through `seek`, with a buffer of its own.
+// Throws std::bad_alloc when either cannot be made.
+inline IoContextPtr MakeReadingIo(void* opaque, int (*read)(void*, std::uint8_t*, int),
+                                  std::int64_t (*seek)(void*, std::int64_t, int), int bufferSize = 64 * 1024) {
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(bufferSize)));
+    if (!buffer) throw std::bad_alloc();
+    IoContextPtr io(avio_alloc_context(buffer, bufferSize, 0, opaque, read, nullptr, seek));
+    if (!io) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+    return io;
+}
 // The pool is freed once the last of its buffers is returned.
 using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 
