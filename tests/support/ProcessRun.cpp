@@ -119,6 +119,8 @@ ProcessResult RunningProcess::wait(std::chrono::milliseconds limit) {
     return collect();
 }
 
+std::string RunningProcess::outputSoFar() const { return readFile(outPath_); }
+
 ProcessResult RunningProcess::collect() const {
     ProcessResult r;
     r.out = readFile(outPath_);

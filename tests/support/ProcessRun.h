@@ -41,6 +41,8 @@ public:
     bool running();
     // Waits at most `limit`; the result has timedOut set (and the program still runs) on expiry.
     ProcessResult wait(std::chrono::milliseconds limit);
+    // What the program has written to its standard output until now.
+    std::string outputSoFar() const;
     void kill(int signal);
 
 private:
