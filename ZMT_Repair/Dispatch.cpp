@@ -18,15 +18,14 @@ struct Mending {
 
 // An MP4/MOV without index is rebuilt with a model of the recording: the healthy recording of
 // the same device given, else one found beside the original, else the parameter sets its
-// pictures carry. Only when there is none does the reason say a reference would help.
+// pictures carry. Only when there is none, and the data shows pictures a reference would let be
+// found, does the reason say a reference would help.
 Mending rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
                      const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original, output.output(), context);
     if (healthy) return {mp4::RebuildIndex(input, *healthy, output, context), healthy};
     if (auto rebuilt = mp4::RebuildFromInbandSetUp(input, output, context)) return {std::move(*rebuilt), std::nullopt};
-    throw Unrecoverable(
-        reason::kNoIndex, "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
-        "recording from the same camera, given with --reference, would let the index be rebuilt.");
+    throw mp4::RefusalWithoutReference(input);
 }
 
 bool somethingPlayable(const RemuxResult& remux) { return remux.packetsKept > 0; }

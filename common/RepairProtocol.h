@@ -54,7 +54,7 @@ inline constexpr std::string_view kNotMp4 = "not_mp4";
 inline constexpr std::string_view kNoMediaData = "no_media_data";
 inline constexpr std::string_view kBadReference = "bad_reference";          // the reference itself cannot serve
 inline constexpr std::string_view kWrongReference = "wrong_reference";      // from another camera or other settings
-inline constexpr std::string_view kUnsupportedCodec = "unsupported_codec";
+inline constexpr std::string_view kUnsupportedCodec = "unsupported_codec";  // its pictures are of a codec no reference lets be rebuilt
 // The result failed the check against what the input held.
 inline constexpr std::string_view kTracksLost = "tracks_lost";
 inline constexpr std::string_view kOutOfSync = "out_of_sync";

@@ -1,11 +1,13 @@
 #include "IndexRebuild.h"
 
 #include "Boxes.h"
+#include "CodecMarks.h"
 #include "InbandReference.h"
 #include "IndexFit.h"
 #include "MdatScanner.h"
 #include "OwnIndexReference.h"
 #include "PictureCheck.h"
+#include "PictureSyntax.h"
 #include "ReadDeadline.h"
 #include "RebuiltFileWriter.h"
 #include "TableRealignment.h"
@@ -264,6 +266,30 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
 }
 
 }  // namespace
+
+Unrecoverable RefusalWithoutReference(const std::filesystem::path& input) {
+    InputFile file(input);
+    const auto data = findMediaData(file);
+    const CodecMark mark = data ? firstCodecMark(file, data->start, data->end) : CodecMark{CodecMark::Kind::None, {}};
+    const std::string rebuilt(kVideoCodecsRebuilt);
+    switch (mark.kind) {
+    case CodecMark::Kind::NotRebuilt:
+        return Unrecoverable(reason::kUnsupportedCodec,
+                             "The recording ends without its index (moov box), and its pictures are " + mark.codec +
+                                 ", which cannot be told apart in data without an index, not even with a healthy recording "
+                                 "from the same camera; the index can be rebuilt for " + rebuilt + ".");
+    case CodecMark::Kind::None:
+        return Unrecoverable(reason::kUnsupportedCodec,
+                             "The recording ends without its index (moov box), and its media data holds no pictures of a "
+                             "codec the index can be rebuilt for (" + rebuilt + ").");
+    case CodecMark::Kind::Rebuildable:
+    case CodecMark::Kind::Unknown:
+        break;
+    }
+    return Unrecoverable(reason::kNoIndex,
+                         "No index: the recording ends without its index (moov box), so no player can open it; a healthy "
+                         "recording from the same camera, given with --reference, would let the index be rebuilt.");
+}
 
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
                           TempOutput& output, const RepairContext& context) {

@@ -32,6 +32,10 @@ RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput&
 // none, or when the sound between them is of a kind only a reference could describe.
 std::optional<RepairReport> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,
                                                    const RepairContext& context);
+// Why a recording without index cannot be rebuilt when no reference was given or found: no_index
+// where its media data shows pictures a healthy recording of the same camera would let be found,
+// else unsupported_codec, naming the codec its data shows.
+Unrecoverable RefusalWithoutReference(const std::filesystem::path& input);
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
                           TempOutput& output, const RepairContext& context);
 

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace zmtr::mp4 {
+
+// The video codecs the index is rebuilt for, for the reasons that name them.
+inline constexpr std::string_view kVideoCodecsRebuilt = "H.264, HEVC, ProRes, Motion JPEG, MPEG-4 video and H.263";
 
 // When a picture is shown, for codecs whose pictures carry it (MPEG-4 video): whole seconds
 // counted on from the anchor picture before it, and ticks within the second.

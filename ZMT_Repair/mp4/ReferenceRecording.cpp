@@ -284,7 +284,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
     if (!hasNalUnits_ && !makePictureSyntax(*format->streams[videoIndex]->codecpar, 0)) {
         throw Unrecoverable(reason::kUnsupportedCodec, "The reference " + name + " holds " + avcodec_get_name(videoCodec) +
                             " video, whose pictures cannot be told apart in data without an index; the index "
-                            "can be rebuilt for H.264, HEVC, ProRes, Motion JPEG, MPEG-4 video and H.263.");
+                            "can be rebuilt for " + std::string(kVideoCodecsRebuilt) + ".");
     }
     videoCodec_ = videoCodec == AV_CODEC_ID_HEVC ? VideoCodec::Hevc : VideoCodec::H264;
     video_ = describe(*format->streams[videoIndex]);

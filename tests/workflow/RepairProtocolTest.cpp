@@ -44,6 +44,8 @@ TEST(RepairProtocolTest, TheWizardReadsWhatTheRealToolReports) {
         {"mp4-cut", Kind::Written, "", false, "Index rewritten: "},
         {"random-bytes", Kind::Unrecoverable, "not_media", false, ""},
         {"empty", Kind::Unrecoverable, "empty_file", false, ""},
+        // no reference would let its pictures be found: the reason says so and asks for none
+        {"mp4-vp9-no-index", Kind::Unrecoverable, "unsupported_codec", false, ""},
     };
     for (const ProtocolCase& test : cases) {
         SCOPED_TRACE(test.fixture);

@@ -183,20 +183,52 @@ TEST(OwnIndexFit, AnIndexThatStillDescribesItsDataIsLeftToTheRemux) {
 
 // The reason that asks for a healthy recording is given only where one would help: pictures
 // without parameter sets in the data, or sound whose layout the data does not show.
+// The refusal of `name` made alone, without the healthy recording beside it.
+std::optional<zmtr::Unrecoverable> refusalAlone(const char* name) {
+    TempDir dir;
+    fs::path original;
+    const fs::path damaged = makeAlone(name, dir, original);
+    if (damaged.empty()) {
+        ADD_FAILURE() << name << " not made";
+        return std::nullopt;
+    }
+    fs::remove(dir / "in" / ("same-camera" + damaged.extension().string()));
+    std::optional<zmtr::Unrecoverable> refusal;
+    try {
+        repairInto(damaged, std::nullopt, dir / "out");
+        ADD_FAILURE() << name << " rebuilt without a reference";
+    } catch (const zmtr::Unrecoverable& error) {
+        refusal = error;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out")) << name;
+    return refusal;
+}
+
 TEST(OwnSetUpRebuild, AsksForAReferenceOnlyWhereTheDataLacksTheSetUp) {
-    for (const char* name : {"mp4-no-index-cut", "mov-pcm-inband-no-index", "mp4-carved"}) {
-        TempDir dir;
-        fs::path original;
-        const fs::path damaged = makeAlone(name, dir, original);
-        ASSERT_FALSE(damaged.empty()) << name;
-        fs::remove(dir / "in" / ("same-camera" + damaged.extension().string()));
-        try {
-            repairInto(damaged, std::nullopt, dir / "out");
-            ADD_FAILURE() << name << " rebuilt without a reference";
-        } catch (const zmtr::Unrecoverable& error) {
-            EXPECT_EQ(error.reason, repairprotocol::reason::kNoIndex) << name << ": " << error.what();
-        }
-        EXPECT_FALSE(fs::exists(dir / "out")) << name;
+    for (const char* name : {"mp4-no-index-cut", "mov-pcm-inband-no-index", "mp4-carved", "mp4-hevc-no-index",
+                             "mov-prores-pcm24-no-index", "mov-mjpeg-pcm-no-index", "mp4-mpeg4-aac-no-index",
+                             "3gp-h263-aac-no-index"}) {
+        const auto refusal = refusalAlone(name);
+        ASSERT_TRUE(refusal) << name;
+        EXPECT_EQ(refusal->reason, repairprotocol::reason::kNoIndex) << name << ": " << refusal->what();
+    }
+}
+
+// Where no reference would let the pictures be found, the reason says which codec they are, and
+// asks for none.
+TEST(OwnSetUpRebuild, NamesTheCodecNoReferenceCouldHelpWith) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"mp4-vp9-no-index", "VP9 video"},
+        {"mov-dnxhd-no-index", "DNxHD video"},
+        {"m4a-sound-only-no-index", "no pictures of a codec the index can be rebuilt for"}};
+    for (const auto& [name, named] : cases) {
+        const auto refusal = refusalAlone(name);
+        ASSERT_TRUE(refusal) << name;
+        const std::string message = refusal->what();
+        EXPECT_EQ(refusal->reason, repairprotocol::reason::kUnsupportedCodec) << name << ": " << message;
+        EXPECT_NE(message.find(named), std::string::npos) << name << ": " << message;
+        EXPECT_EQ(message.find("No index"), std::string::npos) << name << ": " << message;
+        EXPECT_EQ(message.find("--reference"), std::string::npos) << name << ": " << message;
     }
 }
 
