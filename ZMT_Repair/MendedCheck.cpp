@@ -67,6 +67,15 @@ void checkSync(const std::optional<RecordingShape>& recording, const MendedMeasu
                                                         " s and the sound at " + number(soundEnd) + " s." + kNotSaved);
 }
 
+// Sound and pictures that end together may still have lost each other inside the file.
+void checkDrift(const MendedMeasure& written) {
+    for (const SoundDrift& drift : written.drifts)
+        if (std::abs(drift.seconds) > drift.allowed)
+            throw Unrecoverable(reason::kOutOfSync, "The sound would play " + number(std::abs(drift.seconds)) + " s " +
+                                                        (drift.seconds > 0 ? "after" : "before") + " its pictures at " +
+                                                        number(drift.at) + " s." + kNotSaved);
+}
+
 void checkRate(const std::optional<RecordingShape>& recording, const MendedMeasure& written, const RepairReport& report) {
     if (written.pictureRate == 0) return;
     if (written.pictureRate < kLowestRate || written.pictureRate > kHighestRate)
@@ -98,6 +107,7 @@ std::optional<RecordingShape> shapeOfFile(const std::filesystem::path& file, con
 void CheckMended(const std::optional<RecordingShape>& recording, const MendedMeasure& written, RepairReport& report) {
     checkTracks(recording, written, report);
     checkSync(recording, written, report);
+    checkDrift(written);
     checkRate(recording, written, report);
     checkDecoding(written);
 }

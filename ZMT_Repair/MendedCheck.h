@@ -12,7 +12,8 @@ namespace zmtr {
 // "Mended" is a promise: the written file must hold every track the recording shows, or a
 // finding names each one left out; its pictures and sound end within a second of each other
 // (or of how far apart the recording's own ends are) unless a finding says the data was cut or
-// damaged; its picture rate is plausible and the recording's own (unless the sound timed it);
+// damaged; inside the file, the sound beside each run of pictures keeps its lead within the
+// interleaving's own play; its picture rate is plausible and the recording's own (unless the sound timed it);
 // and its pictures decode at its start, middle and end. Throws Unrecoverable with the reason
 // when one does not hold. Sets the report's tracksSeen.
 void CheckMended(const std::optional<RecordingShape>& recording, const MendedMeasure& written, RepairReport& report);

@@ -11,6 +11,15 @@ namespace zmtr {
 
 // What a written file holds, read from its packets: the tracks, where its pictures and its sound
 // end, the picture rate its time stamps give, and whether pictures decode at its start, middle and end.
+// How far the sound written before each run of pictures strays from the lead it keeps over most of
+// the file, for one sound track. Files interleave by time, so the sound beside a picture is of about
+// that picture's time: a stretch that lost its sync shows as a lead out of line, wherever it lies.
+struct SoundDrift {
+    double seconds = 0;  // the furthest departure from the usual lead (sound played after its pictures: positive)
+    double at = 0;       // the time of the picture where it is
+    double allowed = 0;  // the interleaving's own play: a run of pictures, a run of sound and a picture
+};
+
 struct MendedMeasure {
     std::map<std::string, int> tracks;  // by type, as RecordingShape counts them
     std::optional<double> picturesEnd;  // seconds, of the first picture track
@@ -18,7 +27,19 @@ struct MendedMeasure {
     double pictureRate = 0;             // from the commonest step between pictures; 0 with fewer than two
     std::vector<double> undecodedAt;    // seconds of the key pictures tried that gave no picture
     int decodeTries = 0;                // key pictures tried (0 without a decoder for the codec)
+    std::vector<SoundDrift> drifts;     // one per sound track interleaved with the pictures (none in MPEG-PS/TS)
 };
+
+// One packet where it lies in the file, with its decoding time span in seconds.
+struct PlacedPacket {
+    std::int64_t position = 0;
+    int stream = 0;
+    double start = 0, end = 0;
+};
+
+// The drift of each of `sounds` (stream indexes) against the pictures of stream `pictures`; none
+// for a track with too few runs of pictures after its sound to tell a usual lead.
+std::vector<SoundDrift> SoundDrifts(std::vector<PlacedPacket> packets, int pictures, const std::vector<int>& sounds);
 
 // Reads every packet of `file` once, then decodes its first key picture, the first one in its
 // second half and its last. Throws RepairStopped on a stop.

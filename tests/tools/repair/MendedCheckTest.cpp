@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,6 +39,12 @@ zmtr::MendedMeasure written(std::map<std::string, int> tracks, double picturesEn
     measure.soundEnds = std::move(soundEnds);
     measure.pictureRate = rate;
     measure.decodeTries = 3;
+    return measure;
+}
+
+zmtr::MendedMeasure drifting(double seconds, double allowed) {
+    zmtr::MendedMeasure measure = written({{"video", 1}, {"audio", 1}}, 4.8, {4.8}, 25);
+    measure.drifts = {{seconds, 2.7, allowed}};
     return measure;
 }
 
@@ -75,6 +84,11 @@ TEST(MendedCheck, WhatTheRecordingHeldIsThereOrAFindingSaysWhy) {
          std::string(reason::kWrongPictureRate), 1},
         {"pictures that do not decode", recording({{"video", 1}, {"audio", 1}}, 25), undecodable, {},
          std::string(reason::kPicturesUndecodable), 2},
+        {"sound lost its pictures inside the file", recording({{"video", 1}, {"audio", 1}}, 25),
+         drifting(0.3, 0.12), {finding::kDamageSkipped}, std::string(reason::kOutOfSync), 2},
+        {"sound ahead inside the file", recording({{"video", 1}, {"audio", 1}}, 25), drifting(-0.2, 0.12), {},
+         std::string(reason::kOutOfSync), 2},
+        {"sound within the interleaving's play", recording({{"video", 1}, {"audio", 1}}, 25), drifting(0.1, 0.12), {}, "", 2},
     };
     for (const RuleCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -117,6 +131,54 @@ TEST(MendedCheck, AWrittenFileThatLostATrackOrItsTimingIsRefused) {
     const std::vector<std::string> slow = {"-itsscale:v", "2", "-i", in, "-i", in, "-map", "0:v", "-map", "1:a", "-c", "copy"};
     EXPECT_EQ(verify(camera, slow, dir), reason::kOutOfSync);
     EXPECT_EQ(verify(camera, slow, dir, {finding::kCut}), reason::kWrongPictureRate);
+}
+
+// Packets of an interleaved file: one picture of 40 ms, then `soundRun` seconds of sound in
+// packets of 20 ms whenever the sound lags the pictures, for `seconds`; the sound's stamps from
+// `from` seconds of the file on are `shift` later.
+std::vector<zmtr::PlacedPacket> interleaved(double seconds, double soundRun, double from = 0, double shift = 0) {
+    std::vector<zmtr::PlacedPacket> packets;
+    std::int64_t position = 0;
+    double picture = 0, sound = 0;
+    while (picture < seconds) {
+        packets.push_back({position++, 0, picture, picture + 0.04});
+        picture += 0.04;
+        while (sound < picture + soundRun - 0.04) {
+            const double at = sound + (sound >= from ? shift : 0);
+            packets.push_back({position++, 1, at, at + 0.02});
+            sound += 0.02;
+        }
+    }
+    return packets;
+}
+
+TEST(MendedCheck, SoundThatLosesItsPicturesInsideTheFileDriftsFromItsUsualLead) {
+    struct DriftCase {
+        const char* what;
+        std::vector<zmtr::PlacedPacket> packets;
+        bool outOfSync;
+    };
+    std::vector<zmtr::PlacedPacket> shuffled = interleaved(6, 0.04, 3, 0.3);
+    std::reverse(shuffled.begin(), shuffled.end());  // the file's order is the packets' places, not the order they came in
+    const DriftCase cases[] = {
+        {"in step", interleaved(6, 0.04), false},
+        {"runs of a second", interleaved(20, 1.0), false},
+        {"the same offset throughout", interleaved(6, 0.04, 0, 0.3), false},
+        {"sound late from the middle on", interleaved(6, 0.04, 3, 0.3), true},
+        {"sound early from the middle on", interleaved(6, 0.04, 3, -0.2), true},
+        {"a picture's time late", interleaved(6, 0.04, 3, 0.04), false},
+        {"late, with runs of a second", interleaved(20, 1.0, 10, 1.5), true},
+        {"read in another order", shuffled, true},
+    };
+    for (const DriftCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::vector<zmtr::SoundDrift> drifts = zmtr::SoundDrifts(test.packets, 0, {1});
+        ASSERT_EQ(drifts.size(), 1u);
+        EXPECT_EQ(std::abs(drifts[0].seconds) > drifts[0].allowed, test.outOfSync)
+            << drifts[0].seconds << " s at " << drifts[0].at << " s, allowed " << drifts[0].allowed;
+    }
+    // Too few runs of pictures to tell which lead is the usual one.
+    EXPECT_TRUE(zmtr::SoundDrifts(interleaved(0.2, 0.04), 0, {1}).empty());
 }
 
 }  // namespace
