@@ -12,8 +12,10 @@ namespace {
 constexpr std::uint64_t kPollInterval = 1 << 20;
 // Decoded in one go when reading AAC frames: many frames, well inside the read-ahead window.
 constexpr std::size_t kAacWindow = 16 * 1024;
-// Unframed sound (PCM) runs at most this much longer than the longest run in the reference.
-constexpr std::uint64_t kSoundRunSlack = 1 << 20;
+// Unframed sound (PCM) runs at most this share longer than the longest run in the reference:
+// its interleaving is the recording's too, and a longer stretch before the next picture holds
+// damage (zeroed bytes read as sound would put everything after them out of sync).
+constexpr std::uint64_t kSoundRunSlackShare = 8;
 constexpr std::uint64_t kLargestSoundRun = 64 << 20;
 // Runs of streams that are not rebuilt may be this much longer than the reference's longest.
 constexpr std::uint64_t kOtherRunSlack = 4096;
@@ -131,6 +133,11 @@ SampleIndex MdatScanner::scan() {
         if (onlyACutSampleLeft(position)) {
             index_.endsInsideSample = true;
             break;
+        }
+        // PCM cannot tell where damage began: the picture just before it may hold some of it.
+        if (reference_.audioKind() == AudioKind::Pcm && !index_.video.empty() &&
+            index_.video.back().offset + index_.video.back().size == position) {
+            index_.video.pop_back();
         }
         index_.firstDamage = std::min(index_.firstDamage, position);
         const auto resumed = resync(position + 1);
@@ -343,7 +350,9 @@ std::optional<std::uint64_t> MdatScanner::readUnframedSound(std::uint64_t offset
         step = std::gcd(step, pcm ? static_cast<std::uint64_t>(sound.pcmFrameBytes) : 1);
         longest += sound.stream.largestRun;
     }
-    const std::uint64_t limit = std::min({dataEnd_, offset + longest + kSoundRunSlack, offset + kLargestSoundRun});
+    longest = std::max(longest, reference_.largestSoundStretch());
+    const std::uint64_t limit =
+        std::min({dataEnd_, offset + longest + longest / kSoundRunSlackShare + step, offset + kLargestSoundRun});
     for (std::uint64_t next = offset + step; next <= limit; next += step) {
         poll(next);
         if (next != dataEnd_ && !pictureStartsAt(next)) continue;

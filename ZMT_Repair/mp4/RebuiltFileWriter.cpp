@@ -8,6 +8,7 @@ extern "C" {
 #include "MuxerOutput.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zmtr::mp4 {
 namespace {
@@ -100,6 +101,16 @@ bool tagTimecode(AVStream& video, const ReferenceTimecode& timecode, std::uint32
     return av_dict_set(&video.metadata, "timecode", text, 0) >= 0;
 }
 
+// The byte a sample frame of silence repeats in PCM of this codec.
+std::uint8_t pcmSilence(AVCodecID codec) {
+    switch (codec) {
+    case AV_CODEC_ID_PCM_U8: return 0x80;
+    case AV_CODEC_ID_PCM_ALAW: return 0xd5;
+    case AV_CODEC_ID_PCM_MULAW: return 0xff;
+    default: return 0;  // signed integers and floats
+    }
+}
+
 }  // namespace
 
 OutputKind outputKindFor(const std::string& majorBrand) {
@@ -174,11 +185,16 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     }
     std::uint64_t nextPoll = 0;
 
-    // Times in `timeBase`.
+    // Times in `timeBase`; the bytes from the input at `offset`, or `silence` bytes of a gap.
     auto writeSample = [&](std::uint64_t offset, std::uint32_t size, AVStream& stream, AVRational timeBase,
-                           std::int64_t pts, std::int64_t dts, std::int64_t duration, bool key) {
+                           std::int64_t pts, std::int64_t dts, std::int64_t duration, bool key,
+                           std::optional<std::uint8_t> silence = std::nullopt) {
         if (av_new_packet(packet.get(), static_cast<int>(size)) < 0) throw std::bad_alloc();
-        if (input.readAt(offset, packet->data, size) != size) throw RepairIoError("Read error in the input file.");
+        if (silence) {
+            std::fill_n(packet->data, size, *silence);
+        } else if (input.readAt(offset, packet->data, size) != size) {
+            throw RepairIoError("Read error in the input file.");
+        }
         packet->stream_index = stream.index;
         packet->pts = pts;
         packet->dts = dts;
@@ -191,7 +207,7 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             context.throwIfStopped();
             throwWriteError(output, *format, result);
         }
-        bytesWritten += size;
+        if (!silence) bytesWritten += size;
         if (bytesWritten >= nextPoll) {
             nextPoll = bytesWritten + (1 << 20);
             context.throwIfStopped();
@@ -226,7 +242,21 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             const ReferenceSound& sound = reference.sounds()[sample.track];
             const ReferenceStream& soundReference = sound.stream;
             std::int64_t& soundPosition = soundPositions[sample.track];
+            const std::int64_t before = soundPosition;
             resume(soundPosition, sample.resumesAtSlot, soundReference.timeBase);
+            // PCM's samples in a MOV/MP4 carry no times of their own: a gap holds silence.
+            if (sound.kind == AudioKind::Pcm && soundPosition > before) {
+                const AVRational perFrame{1, soundReference.parameters->sample_rate};
+                std::int64_t frames = av_rescale_q(soundPosition - before, soundReference.timeBase, perFrame);
+                for (std::int64_t at = 0; frames > 0; frames -= perFrame.den) {
+                    const std::int64_t piece = std::min<std::int64_t>(frames, perFrame.den);  // a second at most
+                    const std::int64_t from = before + av_rescale_q(at, perFrame, soundReference.timeBase);
+                    writeSample(0, static_cast<std::uint32_t>(piece * sound.pcmFrameBytes), *audio, soundReference.timeBase, from,
+                                from, av_rescale_q(piece, perFrame, soundReference.timeBase), true,
+                                pcmSilence(soundReference.parameters->codec_id));
+                    at += piece;
+                }
+            }
             const std::int64_t duration =
                 sound.kind == AudioKind::Pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
                     : soundReference.sampleDuration;

@@ -99,6 +99,7 @@ struct Interleaving {
     double named = 1.0;  // share of the sound samples whose track SoundInterleave names rightly
     SoundLead lead;
     std::set<int> longerRuns;  // streams with runs of more than one sample
+    std::uint64_t soundStretch = 0;  // bytes of the longest stretch of sound, all tracks together
 };
 
 // Sample sizes, the longest run and the usual run of each measured stream's samples, from the
@@ -167,8 +168,18 @@ Interleaving measureInterleaving(AVFormatContext& format, const std::map<int, Me
     std::size_t soundSamples = 0, named = 0;
     std::optional<double> firstSoundEnd;
     bool afterSound = false;
+    std::uint64_t stretch = 0;
+    std::int64_t stretchEnd = -1;
     for (const IndexedSample& sample : samples) {
         const auto described = measured.find(sample.stream);
+        const bool sound = described != measured.end() && described->second.sound;
+        if (sound) {
+            stretch = (sample.position == stretchEnd ? stretch : 0) + static_cast<std::uint64_t>(sample.size);
+            stretchEnd = sample.position + sample.size;
+            found.soundStretch = std::max(found.soundStretch, stretch);
+        } else {
+            stretchEnd = -1;
+        }
         if (described == measured.end()) {
             interleave.interrupted();
             continue;
@@ -333,6 +344,7 @@ ReferenceRecording::ReferenceRecording(const std::filesystem::path& path, const 
     const Interleaving interleaving = measureInterleaving(*format, measured, otherRuns);
     soundTracksToldApart_ = sounds_.size() < 2 || interleaving.named >= kSoundTracksNamed;
     soundLead_ = interleaving.lead;
+    largestSoundStretch_ = interleaving.soundStretch;
     if (otherIndexes.size() == 1) takeDataTrack(*format->streams[otherIndexes.front()], interleaving.longerRuns);
     if (!otherRuns.empty()) largestOtherRun_ = *otherRuns.rbegin();
     for (const std::uint64_t size : otherRuns) {

@@ -100,6 +100,9 @@ public:
     const std::optional<ReferenceStream>& dataTrack() const { return data_; }
     // What the interleaving tells of the time of the pictures around the sound.
     const SoundLead& soundLead() const { return soundLead_; }
+    // Bytes of the longest stretch of sound between other samples, all sound tracks together
+    // (0 where the model does not show its interleaving).
+    std::uint64_t largestSoundStretch() const { return largestSoundStretch_; }
     // Streams that are not rebuilt (subtitles, metadata, further sound): the sizes their runs of
     // samples had (a few of them), and the longest. Their data is stepped over, not taken for damage.
     const std::vector<std::uint64_t>& otherRunSizes() const { return otherRunSizes_; }
@@ -127,6 +130,7 @@ protected:
     bool soundTracksToldApart_ = true;
     std::vector<ReferenceTrack> tracks_;
     SoundLead soundLead_;
+    std::uint64_t largestSoundStretch_ = 0;
     std::optional<ReferenceTimecode> timecode_;
     std::optional<ReferenceStream> data_;
     std::vector<std::uint64_t> otherRunSizes_;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/hash.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <atomic>
@@ -62,7 +66,21 @@ struct Shifts {
     std::size_t found = 0;
     std::size_t keyMismatches = 0;
     std::size_t otherStream = 0;  // found in another stream of the original
+    std::size_t silent = 0;       // sound of zeros: PCM's gaps are filled with silence
 };
+
+// The hash ffprobe gives a packet of `size` zero bytes.
+std::string silenceHash(std::int64_t size) {
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size), 0);
+    AVHashContext* hash = nullptr;
+    if (av_hash_alloc(&hash, "CRC32") < 0) return {};
+    av_hash_init(hash);
+    av_hash_update(hash, zeros.data(), zeros.size());
+    char hex[2 * AV_HASH_MAX_SIZE + 1] = {};
+    av_hash_final_hex(hash, reinterpret_cast<std::uint8_t*>(hex), sizeof hex);
+    av_hash_freep(&hash);
+    return std::string("CRC32:") + hex;
+}
 
 Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vector<ProbedPacket>& rebuilt,
                      std::uint64_t damage) {
@@ -75,6 +93,7 @@ Shifts shiftsAgainst(const std::vector<ProbedPacket>& original, const std::vecto
     Shifts shifts;
     for (const auto& packet : rebuilt) {
         const auto found = byHash.find(packet.hash);
+        if (packet.type == 'a' && found == byHash.end() && packet.hash == silenceHash(packet.size)) ++shifts.silent;
         if (packet.hash.empty() || found == byHash.end() || seen[packet.hash] > 1) continue;
         const ProbedPacket& before = *found->second;
         const int side = static_cast<std::uint64_t>(before.position) < damage ? 0 : 1;
@@ -160,7 +179,7 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     EXPECT_GE(countOf(rebuiltPackets, 'd') * 100, dataBefore * 95) << "timed data dropped";
 
     const Shifts shifts = shiftsAgainst(originalPackets, rebuiltPackets, damage);
-    EXPECT_GE(shifts.found * 10, rebuiltPackets.size() * 9) << "packets not found again in the original";
+    EXPECT_GE(shifts.found * 10, (rebuiltPackets.size() - shifts.silent) * 9) << "packets not found again in the original";
     EXPECT_EQ(shifts.keyMismatches, 0u);
     EXPECT_EQ(shifts.otherStream, 0u) << "tracks merged, swapped or out of the reference's order";
     // Before the damage every picture, sound frame and data sample is at its time in the original.
@@ -197,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Recordings, IndexRebuildCase, testing::Values(
     Case{"mp4-hevc-no-index-cut", "mp4", "mp4", kExact, "video,audio"},
     Case{"mov-pcm-no-index", "mov", "mov", kExact, "video,audio"},
     Case{"mov-pcm-no-index-cut", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-pcm-no-index-zeroed", "mov", "mov", kAcrossDamage, "video,audio", 65536},
+    Case{"mov-pcm-no-index-zeroed-early", "mov", "mov", kAcrossDamage, "video,audio", 16384},
+    Case{"mov-pcm-no-index-zeroed-long", "mov", "mov", kAcrossDamage, "video,audio", 262144},
     Case{"3gp-no-index", "3gp", "3gp", kExact, "video,audio"},
     Case{"m4v-no-index", "m4v", "ipod", kExact, "video,audio"},
     Case{"mp4-video-only-no-index", "mp4", "mp4", kExact, "video"},
