@@ -12,7 +12,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -33,7 +32,7 @@ std::optional<QString> draggedVideo(const QMimeData* data) {
     const QUrl& url = urls.constFirst();
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = QDir::toNativeSeparators(url.toLocalFile());
-    if (QFileInfo(path).isDir() || !IsVideoFileName(path)) return std::nullopt;
+    if (!IsDroppableVideo(path)) return std::nullopt;
     return path;
 }
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/InstanceHandOver.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/WorkingFiles.h"
 #include "shell/ShellWindows.h"
@@ -28,7 +29,8 @@ int main(int argc, char* argv[]) {
     }
 #endif
     const platform::SingleInstanceGuard guard(folder + QLatin1Char('/') + kInstanceLockFileName, mutexName);
-    SetInstanceGuard(&guard);
+    // A later launch of this user hands its file over through a socket named after the folder.
+    SetInstanceGuard(&guard, platform::HandOverAddress(folder));
 #ifdef ORVANE_TEST_HOOKS
     // A test that names answers it cannot give would leave every box to a default answer.
     std::unique_ptr<ScriptedAnswersFile> scripted;

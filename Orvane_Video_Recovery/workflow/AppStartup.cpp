@@ -1,8 +1,9 @@
-// Start-up of the windowed program: identity, the single-instance check, the profile settings,
-// the document, the frame and the two wizard pages.
+// Start-up of the windowed program: identity, the single-instance check (a later launch hands its
+// file to the running instance), the profile settings, the document, the frame, the two wizard
+// pages and the file on the command line.
 #include "platform/Bitmaps.h"
 #include "platform/ControlIds.h"
-#include "platform/FileSystem.h"
+#include "platform/InstanceHandOver.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/View.h"
@@ -19,6 +20,7 @@
 #include "workflow/WizardWindows.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <optional>
 
@@ -31,22 +33,38 @@ const QString kNoInstanceCheckText = QStringLiteral(
     "The application could not check whether another instance is already running (%1).\n"
     "It will not start, so that two instances never work in the program's folder at once.");
 const QString kEditMenuName = QStringLiteral("Edit");  // string 306
-const QString kDocumentNotOpenedText = QStringLiteral("\nFailed to open document.");
 constexpr int kRecentFileCount = 4;
 
-const platform::SingleInstanceGuard* g_pInstanceGuard = nullptr;
+struct InstanceCheck {
+    const platform::SingleInstanceGuard* guard = nullptr;
+    QString handOverAddress;
+};
+InstanceCheck g_instanceCheck;
 
-// The document named on the command line, if any: the first argument that is not an option
-// ("-name"; Qt has taken its own already).
-std::optional<QString> documentOnCommandLine() {
+// The file named on the command line ("Open With"), if any, made absolute, since a running
+// instance it is handed to has a working folder of its own: the first argument that is not an
+// option ("-name"; Qt has taken its own already).
+std::optional<QString> fileOnCommandLine() {
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i)
-        if (!arguments[i].startsWith(QLatin1Char('-'))) return arguments[i];
+        if (!arguments[i].startsWith(QLatin1Char('-'))) return QFileInfo(arguments[i]).absoluteFilePath();
     return std::nullopt;
 }
 }  // namespace
 
-void SetInstanceGuard(const platform::SingleInstanceGuard* guard) { g_pInstanceGuard = guard; }
+void SetInstanceGuard(const platform::SingleInstanceGuard* guard, const QString& handOverAddress) {
+    g_instanceCheck = {guard, handOverAddress};
+}
+
+void COrvane_Video_RecoveryApp::ListenForLaterLaunches() {
+    if (g_instanceCheck.handOverAddress.isEmpty()) {
+        qWarning("No private runtime folder: a later launch cannot hand its file to this one.");
+        return;
+    }
+    auto* server = new platform::HandOverServer([this](const platform::HandOverRequest& request) { OnHandedOver(request.file); }, this);
+    if (QString why; !server->Listen(g_instanceCheck.handOverAddress, why))
+        qWarning("A later launch cannot hand its file to this one: %s", qUtf8Printable(why));
+}
 
 bool COrvane_Video_RecoveryApp::InitInstance() {
     QCoreApplication::setApplicationName(kApplicationName);   // caption of every message box; the profile name
@@ -55,16 +73,22 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     // Every window carries the program icon, message boxes too, even before the frame exists.
     QGuiApplication::setWindowIcon(platform::LoadIcon(ids::IDI_APP_ICON));
 
-    if (g_pInstanceGuard && g_pInstanceGuard->AnotherInstanceRunning()) {
+    const platform::SingleInstanceGuard* guard = g_instanceCheck.guard;
+    const std::optional<QString> file = fileOnCommandLine();
+    if (guard && guard->AnotherInstanceRunning()) {
+        // This user's instance takes the file, or only comes to the front; another user's cannot be
+        // reached from here, and the box says why nothing happens.
+        const QString& address = g_instanceCheck.handOverAddress;
+        if (!address.isEmpty() && platform::HandOverToRunningInstance(address, {file.value_or(QString())})) return false;
         platform::ShowNotice(kAnotherInstanceText);
         return false;
     }
-    if (g_pInstanceGuard && !g_pInstanceGuard->Failure().isEmpty()) {
-        platform::ShowMessageBox(kNoInstanceCheckText.arg(g_pInstanceGuard->Failure()), platform::MB_OK | platform::MB_ICONWARNING);
+    if (guard && !guard->Failure().isEmpty()) {
+        platform::ShowMessageBox(kNoInstanceCheckText.arg(guard->Failure()), platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
     // Only the one instance may take what an earlier run left: another one may be using it.
-    if (g_pInstanceGuard) RemoveLeftoverWorkingCopies();
+    if (guard) RemoveLeftoverWorkingCopies();
     // At the end, also at the session's end, nothing of ours stays behind; a job still waiting in
     // the system is not waited for.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &platform::RemoveAllWorkingFiles);
@@ -78,14 +102,6 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     m_pContextMenus = new CContextMenuManager(this);
     m_pContextMenus->AddMenu(kEditMenuName, ids::IDR_POPUP_EDIT);
 
-    // A document named on the command line is opened as the template's document, which carries
-    // nothing: it only enters the recent-file list. It is not the source video.
-    const std::optional<QString> document = documentOnCommandLine();
-    if (document && !platform::FileExists(*document)) {
-        platform::ShowMessageBox(*document + kDocumentNotOpenedText, platform::MB_OK | platform::MB_ICONWARNING);
-        return false;
-    }
-
     m_pDocument = std::make_unique<COrvane_Video_RecoveryDoc>();
     m_pMainFrame = m_windows.MakeFrame(*this);
     m_pMainWnd = m_pMainFrame.get();
@@ -96,7 +112,6 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     m_pMainWnd->SetActiveView(repairPage);
     m_bRepairPageActive = 1;
     m_pMainWnd->show();
-    if (document) recentFiles->Add(*document);
 
     m_pPages[0] = repairPage;
     CView* savePage = m_windows.MakeSavePage(m_pMainWnd->ClientArea(), *this);
@@ -108,5 +123,13 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     m_pMainWnd->RecalcLayout();
 
     m_pMainWnd->CenterWindow();
+    // Requests wait in the socket until the event loop runs; the wizard is whole by then.
+    if (guard) ListenForLaterLaunches();
+    // A file named on the command line is taken as Open takes one (a missing one gets Open's box
+    // over the frame, and the wizard starts without a source); it enters the recent-file list.
+    if (file && SelectSource(*file)) {
+        recentFiles->Add(*file);
+        ShowSelectedSource();
+    }
     return true;
 }

@@ -1,4 +1,4 @@
-// The Open command, and the dropped file that selects the source the same way.
+// The Open command, and the dropped or handed-over file that selects the source the same way.
 #include "platform/FileDialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -8,12 +8,18 @@
 #include "workflow/WizardFrame.h"
 #include "workflow/WizardPages.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 const QString kFileDoesNotExistText = QStringLiteral(" file does not exists.");
+// Why a file that a later launch handed over is not taken.
+const QString kBusyText = QStringLiteral("%1\nwas not opened, because the wizard is busy. Open it again when the wizard has finished.");
+const QString kUnsavedText = QStringLiteral(
+    "%1\nwas not opened, because the repaired video has not been saved yet. Save it, or go Back to choose another video.");
+const QString kNotAVideoText = QStringLiteral("%1\nwas not opened, because it is not a video file the wizard can repair.");
 
 // Removes the space character (only that) from both ends.
 QString trimBlanks(const QString& text) {
@@ -21,6 +27,18 @@ QString trimBlanks(const QString& text) {
     while (first < last && text[first] == QLatin1Char(' ')) ++first;
     while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
     return text.mid(first, last - first);
+}
+
+// Restores and raises the frame, and the modal window over it if there is one, and asks for the
+// keyboard.
+void bringToFront(QWidget* frame) {
+    frame->setWindowState((frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    frame->raise();
+    frame->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 // Where the first Open starts: the user's videos folder (XDG), else the home folder; never the
@@ -45,6 +63,19 @@ void COrvane_Video_RecoveryApp::OnOpenVideo() {
 
 void COrvane_Video_RecoveryApp::OnDropVideo(const QString& path) {
     if (SelectSource(path)) ShowSelectedSource();
+}
+
+void COrvane_Video_RecoveryApp::OnHandedOver(const QString& path) {
+    bringToFront(m_pMainWnd);
+    if (path.isEmpty()) return;
+    // Taken only where a drop would be: on the repair page with no other window of ours open. A
+    // job's source, or a mended video not yet saved, is never replaced behind the user's back.
+    QString refusal;
+    if (QApplication::activeModalWidget()) refusal = kBusyText;
+    else if (!m_bRepairPageActive) refusal = kUnsavedText;
+    else if (!IsDroppableVideo(path)) refusal = kNotAVideoText;
+    if (!refusal.isEmpty()) platform::ShowFailure(refusal.arg(path));
+    else OnDropVideo(path);
 }
 
 bool COrvane_Video_RecoveryApp::SelectSource(const QString& path) {

@@ -34,6 +34,9 @@ public:
     void OnOpenVideo();
     // A file dropped on the repair page: checked and shown as a file chosen with Open.
     void OnDropVideo(const QString& path);
+    // A file a later launch of the program handed over (empty: none): the wizard comes to the
+    // front and takes the file as if it had been dropped, or says why it cannot take it now.
+    void OnHandedOver(const QString& path);
     void OnRepair();
     void OnHelpCommand();
     void OnAppAbout();
@@ -87,6 +90,8 @@ public:
     const QString& RepairSummary() const { return m_strRepairSummary; }
 
 private:
+    // Lets later launches of the program hand their files to this one.
+    void ListenForLaterLaunches();
     // Takes `path` as the source; false (after telling the user) when there is no such file.
     bool SelectSource(const QString& path);
     void ShowSelectedSource();

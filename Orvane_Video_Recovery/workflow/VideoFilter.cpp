@@ -1,6 +1,7 @@
 #include "workflow/VideoFilter.h"
 #include "platform/FileDialogs.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 const QString& VideoFileFilter() {
@@ -19,3 +20,5 @@ bool IsVideoFileName(const QString& name) {
         if (pattern.mid(2).compare(extension, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
+
+bool IsDroppableVideo(const QString& path) { return !QFileInfo(path).isDir() && IsVideoFileName(path); }

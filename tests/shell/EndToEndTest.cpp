@@ -1,5 +1,6 @@
-// The whole wizard as a user drives it: drop a video from another program, Repair and Stop,
-// Repair a damaged recording, Browse, Save, About, close.
+// The whole wizard as a user drives it: started with a video on its command line (a file
+// manager's "Open With"), Repair and Stop, a damaged recording dropped from another program and
+// repaired, Browse, Save, About, close.
 // The first source is a FIFO named like a video, so the test decides when the repair job gets its
 // bytes and can see the progress dialog while it is open. The second is a recording cut off
 // before its index was written, alone in its folder: the real repair tool rebuilds the index with
@@ -84,8 +85,10 @@ TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     const std::filesystem::path chosen = home / "out";
     const std::filesystem::path saved = home / "out_(recovered).mp4";
 
+    // The source named on the command line, as a file manager's "Open With" starts the wizard.
     WizardProcess wizard(home.path(), "wizard",
-                         {"yes", "yes", "choose " + reference.string(), "choose " + chosen.string(), "ok", "yes"});
+                         {"yes", "yes", "choose " + reference.string(), "choose " + chosen.string(), "ok", "yes"},
+                         {held.string()});
     const std::optional<xdisplay::Window> frame = wizard.WaitForFrame();
     ASSERT_TRUE(frame);
     // Once the frame has painted itself the page lies between its two bars.
@@ -105,16 +108,11 @@ TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     ASSERT_FALSE(showsSavePage(*first, *page));
     wizard.Screenshot(*frame, "1-repair-page");
 
-    // Select: the source dropped on the page, as from a file manager; something else is refused.
+    // A drop of something else than a video is refused.
     const std::filesystem::path notes = home / "notes.txt";
     testsupport::writeFile(notes, "text");
     const int dropX = cx / 2, dropY = top + cy - 60;
     EXPECT_FALSE(xdisplay::dropUris(*frame, dropX, dropY, {"file://" + notes.string()}).accepted);
-    const xdisplay::DropOutcome dropped = xdisplay::dropUris(*frame, dropX, dropY, {"file://" + held.string()});
-    ASSERT_TRUE(dropped.accepted);
-    EXPECT_TRUE(dropped.finished);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != first; }, kWindowWait));
-    wizard.Screenshot(*frame, "2-source-selected");
 
     // Repair: the job waits in the open of its source while its progress dialog shows; Esc asks
     // the stop question, answered Yes, and the job stops at its first block.
@@ -131,9 +129,11 @@ TEST(EndToEndTest, SelectRepairStopRepairBrowseSaveAboutAndClose) {
     ASSERT_TRUE(stopped);
     EXPECT_FALSE(showsSavePage(*stopped, *page));
 
-    // Repair the recording without an index: asked, Yes, and the reference chosen, the tool runs
-    // again with it, and the save page says what it did.
-    ASSERT_TRUE(xdisplay::dropUris(*frame, dropX, dropY, {"file://" + recording.string()}).accepted);
+    // Repair the recording without an index, dropped on the page as from a file manager: asked,
+    // Yes, and the reference chosen, the tool runs again with it, and the save page says what it did.
+    const xdisplay::DropOutcome dropped = xdisplay::dropUris(*frame, dropX, dropY, {"file://" + recording.string()});
+    ASSERT_TRUE(dropped.accepted);
+    EXPECT_TRUE(dropped.finished);
     EXPECT_TRUE(testsupport::waitUntil([&] { return wizard.Display().capture(*frame) != stopped; }, kWindowWait));
     wizard.Click(125 + 65, top + 295 + 18);
     ASSERT_TRUE(testsupport::waitUntil(

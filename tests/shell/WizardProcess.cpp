@@ -21,7 +21,7 @@ bool RunTool(const std::vector<std::string>& argv, std::string* out) {
 
 WizardProcess::WizardProcess(const std::filesystem::path& home, const std::string& name,
                              const std::vector<std::string>& answers, const std::vector<std::string>& arguments,
-                             Answers mode)
+                             Answers mode, const std::filesystem::path& runtimeFolder)
     : m_answers(home / (name + ".answers")) {
     std::string script;
     for (const std::string& answer : answers) script += answer + "\n";
@@ -35,8 +35,12 @@ WizardProcess::WizardProcess(const std::filesystem::path& home, const std::strin
     // Every process gets a temporary folder of its own; the instances of one test share a folder
     // of their own for the instance guard's lock, which only they use.
     std::filesystem::create_directories(home / "tmp" / name);
+    const std::filesystem::path runtime = runtimeFolder.empty() ? home / "runtime" : runtimeFolder;
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);  // only the user's, as the session makes it
     launch.extraEnv = {{"TMPDIR", (home / "tmp" / name).string()},
                        {"XDG_CONFIG_HOME", (home / "config").string()},
+                       {"XDG_RUNTIME_DIR", runtime.string()},
                        {"ORVANE_TEST_INSTANCE_FOLDER", TestInstanceFolder(home)}};
     if (mode == Answers::Scripted) launch.extraEnv.emplace_back("ORVANE_SCRIPTED_ANSWERS", m_answers.string());
     launch.removeEnv = {"QT_QPA_PLATFORM", "ORVANE_SCRIPTED_ANSWERS"};

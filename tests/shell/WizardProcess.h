@@ -14,12 +14,15 @@
 
 class WizardProcess {
 public:
-    // `home` holds a temporary folder per process (TMPDIR), the settings (XDG_CONFIG_HOME) and
-    // "<name>.answers"; the processes of one home are instances of one program (TestInstanceFolder).
+    // `home` holds a temporary folder per process (TMPDIR), the settings (XDG_CONFIG_HOME), the
+    // user's runtime folder (XDG_RUNTIME_DIR, "runtime") and "<name>.answers"; the processes of one
+    // home are instances of one program (TestInstanceFolder) of one user. A process given a runtime
+    // folder of its own is as another user's, whose instances cannot reach this user's.
     // Unscripted, the program shows its real boxes and dialogs.
     enum class Answers { Scripted, Real };
     WizardProcess(const std::filesystem::path& home, const std::string& name, const std::vector<std::string>& answers,
-                  const std::vector<std::string>& arguments = {}, Answers mode = Answers::Scripted);
+                  const std::vector<std::string>& arguments = {}, Answers mode = Answers::Scripted,
+                  const std::filesystem::path& runtimeFolder = {});
 
     testsupport::RunningProcess& Process() { return *m_process; }
 
