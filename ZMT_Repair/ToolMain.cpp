@@ -13,6 +13,8 @@
 namespace zmtr {
 namespace {
 
+namespace option = repairprotocol::option;
+
 constexpr const char* kUsage = "usage: ZMTR [--reference HEALTHY] [--copy-of ORIGINAL] [--no-healthy-copy] [--progress] INPUT OUTPUT";
 
 struct Arguments {
@@ -28,15 +30,15 @@ std::optional<Arguments> parse(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (optionsEnded || !argument.starts_with("--")) {
             files.push_back(argument);
-        } else if (argument == "--") {
+        } else if (argument == option::kEndOfOptions) {
             optionsEnded = true;
-        } else if (argument == "--no-healthy-copy") {
+        } else if (argument == option::kNoHealthyCopy) {
             arguments.request.copyHealthy = false;
-        } else if (argument == "--progress") {
+        } else if (argument == option::kProgress) {
             arguments.progress = true;
-        } else if (argument == "--reference" && i + 1 < argc && !arguments.request.reference) {
+        } else if (argument == option::kReference && i + 1 < argc && !arguments.request.reference) {
             arguments.request.reference = argv[++i];
-        } else if (argument == "--copy-of" && i + 1 < argc && arguments.request.original.empty() && argv[i + 1][0] != '\0') {
+        } else if (argument == option::kCopyOf && i + 1 < argc && arguments.request.original.empty() && argv[i + 1][0] != '\0') {
             arguments.request.original = argv[++i];
         } else {
             return std::nullopt;

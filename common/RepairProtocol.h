@@ -18,6 +18,15 @@ inline constexpr int kExitUnrecoverable = 1;
 inline constexpr int kExitUsageOrIo = 2;
 inline constexpr int kExitStopped = 130;  // the tool then ends by the stop signal itself
 
+// Options, given before INPUT OUTPUT ("--" ends them).
+namespace option {
+inline constexpr std::string_view kReference = "--reference";          // HEALTHY: a recording of the same camera
+inline constexpr std::string_view kCopyOf = "--copy-of";               // ORIGINAL: INPUT is its copy; references are looked for beside it
+inline constexpr std::string_view kNoHealthyCopy = "--no-healthy-copy";  // a healthy INPUT is judged, not copied
+inline constexpr std::string_view kProgress = "--progress";
+inline constexpr std::string_view kEndOfOptions = "--";
+}  // namespace option
+
 // With --progress: "progress N", N from 0 to 100, never falling.
 inline constexpr std::string_view kProgressPrefix = "progress ";
 

@@ -8,14 +8,16 @@
 #include <QLocale>
 #include <cmath>
 
+QString RepairProtocolText(std::string_view protocolText) {
+    return QString::fromLatin1(protocolText.data(), static_cast<qsizetype>(protocolText.size()));
+}
+
 namespace {
 
 namespace key = repairprotocol::key;
 namespace finding = repairprotocol::finding;
 
-QString text(std::string_view protocolText) {
-    return QString::fromLatin1(protocolText.data(), static_cast<qsizetype>(protocolText.size()));
-}
+QString text(std::string_view protocolText) { return RepairProtocolText(protocolText); }
 
 std::optional<QJsonObject> objectIn(const QByteArray& line) {
     QJsonParseError error{};

@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <string_view>
+
+// A code, key or option of the repair tool (RepairProtocol.h) as a QString.
+QString RepairProtocolText(std::string_view protocolText);
 
 // One finding of the repair tool: its code (RepairProtocol.h) and its sentence for people.
 struct RepairFinding {

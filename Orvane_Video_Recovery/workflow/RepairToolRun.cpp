@@ -19,8 +19,7 @@ const QString kNotStartedText = QStringLiteral(" could not be started.\nPlease c
 const QString kNoResultText = QStringLiteral(" ended without a result it could explain.\nThe video file was not repaired.");
 const QString kUnreadableResultText = QStringLiteral(" gave a result that could not be read.\nThe video file was not repaired.");
 const QByteArray kProgressPrefix(repairprotocol::kProgressPrefix.data(), static_cast<qsizetype>(repairprotocol::kProgressPrefix.size()));
-const QString kNoIndexReason =
-    QString::fromLatin1(repairprotocol::reason::kNoIndex.data(), static_cast<qsizetype>(repairprotocol::reason::kNoIndex.size()));
+const QString kNoIndexReason = RepairProtocolText(repairprotocol::reason::kNoIndex);
 
 // The last line the tool wrote to standard error: its one-line message, or after status 1 the
 // reason as JSON.
@@ -50,12 +49,13 @@ bool NeedsReferenceRecording(const RepairToolOutcome& outcome) {
 RepairToolOutcome RunRepairTool(const RepairToolRequest& request, const std::function<void(int percent)>& progress,
                                 const std::function<bool()>& stopRequested, const std::function<void()>& slowToStop) {
     QStringList arguments;
-    if (!request.reference.isEmpty()) arguments << QStringLiteral("--reference") << request.reference;
-    if (!request.original.isEmpty()) arguments << QStringLiteral("--copy-of") << request.original;
+    namespace option = repairprotocol::option;
+    if (!request.reference.isEmpty()) arguments << RepairProtocolText(option::kReference) << request.reference;
+    if (!request.original.isEmpty()) arguments << RepairProtocolText(option::kCopyOf) << request.original;
     // A sound video is saved from its source: a copy of it would be written (and synced) for nothing.
-    arguments << QStringLiteral("--no-healthy-copy");
+    arguments << RepairProtocolText(option::kNoHealthyCopy);
     // After "--" a path that starts like an option is still a path.
-    arguments << QStringLiteral("--progress") << QStringLiteral("--") << request.source << request.output;
+    arguments << RepairProtocolText(option::kProgress) << RepairProtocolText(option::kEndOfOptions) << request.source << request.output;
 
     QByteArray lastLine;
     const auto onLine = [&](const QByteArray& line) {
