@@ -93,7 +93,11 @@ PacketCheck::PacketCheck(const AVCodecParameters& parameters)
     : codec_(parameters.codec_id), zerosAreValid_(zerosCanBeValid(parameters)), nalLengthBytes_(nalLengthBytesOf(parameters)) {}
 
 bool PacketCheck::whole(const AVPacket& packet) const {
-    if (packet.size <= 0 || (packet.flags & AV_PKT_FLAG_CORRUPT) != 0) return false;
+    return (packet.flags & AV_PKT_FLAG_CORRUPT) == 0 && wholeApartFromFlags(packet);
+}
+
+bool PacketCheck::wholeApartFromFlags(const AVPacket& packet) const {
+    if (packet.size <= 0) return false;
     if (!zerosAreValid_ && std::all_of(packet.data, packet.data + packet.size, [](std::uint8_t b) { return b == 0; }))
         return false;
     return nalLengthBytes_ == 0 || nalUnitsFill(packet.data, packet.size);

@@ -14,6 +14,8 @@ class PacketCheck {
 public:
     explicit PacketCheck(const AVCodecParameters& parameters);
     bool whole(const AVPacket& packet) const;
+    // The same, whether or not the demuxer flagged the packet corrupt.
+    bool wholeApartFromFlags(const AVPacket& packet) const;
     // Whether a sound packet that a parser cut from a stream (MPEG-PS/TS) ends inside a frame:
     // the sizes its frame headers state (MPEG audio, ADTS AAC, AC-3, E-AC-3) run past its end.
     // A packet without such headers is never taken for cut.

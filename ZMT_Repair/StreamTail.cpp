@@ -2,6 +2,8 @@
 
 #include "RepairTypes.h"
 
+#include <algorithm>
+
 namespace zmtr {
 namespace {
 
@@ -19,11 +21,33 @@ media::PacketPtr referenceTo(const AVPacket& packet) {
 
 StreamTail::StreamTail(const AVCodecParameters& parameters) : parameters_(parameters), check_(parameters) {}
 
-media::PacketPtr StreamTail::pass(const AVPacket& packet) {
-    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO) remember(packet);
-    media::PacketPtr earlier = std::move(held_);
-    held_ = referenceTo(packet);
-    return earlier;
+StreamTail::Passed StreamTail::pass(const AVPacket& packet, bool flagged) {
+    held_.push_back({referenceTo(packet), flagged});
+    if (flagged) flaggedBytes_ += static_cast<std::size_t>(packet.size);
+    Passed passed;
+    for (;;) {
+        if (held_.size() > 1 && !held_.front().flagged) {
+            passed.released.push_back(release());
+            continue;
+        }
+        // Flagged packets at the front: damage once two whole ones follow them (or too many to keep).
+        const auto clean = std::count_if(held_.begin(), held_.end(), [](const Held& held) { return !held.flagged; });
+        if (held_.empty() || !held_.front().flagged || (clean < 2 && flaggedBytes_ <= kMostBytesKept)) break;
+        while (!held_.empty() && held_.front().flagged) {
+            flaggedBytes_ -= static_cast<std::size_t>(held_.front().packet->size);
+            held_.erase(held_.begin());
+            ++passed.damaged;
+        }
+    }
+    return passed;
+}
+
+media::PacketPtr StreamTail::release() {
+    media::PacketPtr packet = std::move(held_.front().packet);
+    if (held_.front().flagged) flaggedBytes_ -= static_cast<std::size_t>(packet->size);
+    held_.erase(held_.begin());
+    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO) remember(*packet);
+    return packet;
 }
 
 void StreamTail::remember(const AVPacket& packet) {
@@ -50,11 +74,15 @@ void StreamTail::remember(const AVPacket& packet) {
     }
 }
 
-media::PacketPtr StreamTail::last() {
-    if (!held_) return nullptr;
-    if (parameters_.codec_type == AVMEDIA_TYPE_AUDIO && check_.endsInsideAFrame(*held_)) return nullptr;
-    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO && !lastPictureIsWhole()) return nullptr;
-    return std::move(held_);
+StreamTail::Ending StreamTail::finish() {
+    Ending ending;
+    while (held_.size() > 1) ending.released.push_back(release());
+    if (held_.empty()) return ending;
+    media::PacketPtr last = release();
+    if (parameters_.codec_type == AVMEDIA_TYPE_AUDIO && check_.endsInsideAFrame(*last)) ending.lastLeftOut = true;
+    if (parameters_.codec_type == AVMEDIA_TYPE_VIDEO && !lastPictureIsWhole()) ending.lastLeftOut = true;
+    if (!ending.lastLeftOut) ending.released.push_back(std::move(last));
+    return ending;
 }
 
 // Most groups of pictures are closed: decoding from the last key picture tells. A picture that

@@ -12,20 +12,36 @@ namespace zmtr {
 // last packet of a stream is kept back until the input ends; then the codec tells whether it
 // is whole: a sound frame by the size its header states, a picture by decoding it. A file cut
 // exactly between two pictures keeps its last one.
+// The demuxer flags every packet its last, cut PES held as corrupt, though the parser found the
+// end of all but the last: flagged packets are kept back too, and are damage only where more of
+// the stream follows them than the one packet the parser gives at the end of the input.
 class StreamTail {
 public:
     explicit StreamTail(const AVCodecParameters& parameters);
 
-    // Keeps the packet back (a new reference to it) and returns the one kept before, which is
-    // now known not to be the last; empty the first time.
-    media::PacketPtr pass(const AVPacket& packet);
-    // At the end of the input: the packet kept back when it is whole, else empty.
-    media::PacketPtr last();
+    struct Passed {
+        std::vector<media::PacketPtr> released;  // now known not to be the last, in order
+        int damaged = 0;                         // flagged packets that more of the stream followed
+    };
+    // Keeps the packet back (a new reference to it); `flagged`: the demuxer flagged it corrupt.
+    Passed pass(const AVPacket& packet, bool flagged);
+
+    struct Ending {
+        std::vector<media::PacketPtr> released;
+        bool lastLeftOut = false;  // the last packet ended inside its picture or frame
+    };
+    // At the end of the input: what was kept back, the last packet only when it is whole.
+    Ending finish();
 
 private:
     const AVCodecParameters& parameters_;
     PacketCheck check_;
-    media::PacketPtr held_;
+    struct Held {
+        media::PacketPtr packet;
+        bool flagged = false;
+    };
+    std::vector<Held> held_;  // in the input's order; a few packets
+    std::size_t flaggedBytes_ = 0;
     // Pictures from the key picture before the last one: what the last picture needs to be
     // decoded, leading pictures of an open group included.
     std::vector<media::PacketPtr> recent_;
@@ -34,6 +50,7 @@ private:
     int keysInRecent_ = 0;
     bool fromTheFirstKey_ = true;  // recent_ still starts at the stream's first picture
 
+    media::PacketPtr release();
     void remember(const AVPacket& packet);
     bool decodable() const { return !recent_.empty() && (fromTheFirstKey_ || keysInRecent_ >= 2); }
     bool lastPictureIsWhole() const;

@@ -54,7 +54,7 @@ using media::OutputContextPtr;
 
 struct StreamState {
     PacketCheck check;
-    std::optional<StreamTail> tail;  // where a parser cut the packets: the last one kept back until the end
+    std::optional<StreamTail> tail;  // where a parser cut the packets: the last ones kept back until the end
     bool pictures = false;  // a video stream (not a cover picture): its packets count as pictures
     int outIndex = -1;
     bool seenKey = false;
@@ -117,6 +117,7 @@ private:
     StampRebase timeLine_;
     RemuxResult result_;
     int readErrors_ = 0;
+    bool parserCutsPackets_ = false;
 
     bool openInput();
     void openOutput(LogWatch& log);
@@ -199,11 +200,11 @@ bool Remuxer::openInput() {
     // Program and transport streams store no packet sizes: a parser finds where each picture
     // and sound frame ends, and takes the end of the file for the end of the last one.
     const std::string_view demuxer = in_->iformat->name;
-    const bool parserCutsPackets = demuxer == "mpegts" || demuxer == "mpeg";
+    parserCutsPackets_ = demuxer == "mpegts" || demuxer == "mpeg";
     for (unsigned i = 0; i < in_->nb_streams; ++i) {
         const AVStream& stream = *in_->streams[i];
         StreamState state{PacketCheck(*stream.codecpar), std::nullopt};
-        if (parserCutsPackets) state.tail.emplace(*stream.codecpar);
+        if (parserCutsPackets_) state.tail.emplace(*stream.codecpar);
         state.pictures = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
         timeLine_.addStream(stream.time_base, state.pictures || stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO,
                             stream.codecpar->video_delay);
@@ -273,6 +274,7 @@ void Remuxer::reportProgress(double percent) {
 // much as what lies before it.
 void Remuxer::copyPackets(const LogWatch& log) {
     constexpr int kStuckLimit = 64;  // errors in a row without moving forward: the rest is unreadable
+    constexpr std::int64_t kLongestPes = 6 + 0xffff;  // a PES packet's header and its 16-bit length
     const media::PacketPtr packet(av_packet_alloc());
     if (!packet) throw RepairIoError("Out of memory");
     std::int64_t stuckAt = -1;
@@ -280,6 +282,9 @@ void Remuxer::copyPackets(const LogWatch& log) {
     for (;;) {
         context_.throwIfStopped();
         if (!output_ && damageSeen(log)) break;
+        // The PES a cut ends in is flagged corrupt, whole pictures in it too: near the end the
+        // parser gets it, and the tail tells what of it is whole.
+        if (parserCutsPackets_ && in_->pb && fileSize_ - avio_tell(in_->pb) <= kLongestPes) in_->flags &= ~AVFMT_FLAG_DISCARD_CORRUPT;
         const int status = av_read_frame(in_.get(), packet.get());
         context_.throwIfStopped();
         if (status == AVERROR_EOF) break;
@@ -302,7 +307,9 @@ void Remuxer::handle(AVPacket& packet) {
     if (packet.stream_index < 0 || static_cast<unsigned>(packet.stream_index) >= streams_.size()) return;
     StreamState& stream = streams_[static_cast<std::size_t>(packet.stream_index)];
     ++stream.seen;
-    if (!stream.check.whole(packet)) {
+    // A cut flags what its last PES held: the tail tells which of that is whole.
+    const bool flagged = stream.tail && (packet.flags & AV_PKT_FLAG_CORRUPT) && stream.check.wholeApartFromFlags(packet);
+    if (!flagged && !stream.check.whole(packet)) {
         ++stream.damaged;
         return;
     }
@@ -316,7 +323,9 @@ void Remuxer::handle(AVPacket& packet) {
         emit(std::move(owned));
         return;
     }
-    if (media::PacketPtr earlier = stream.tail->pass(packet)) emit(std::move(earlier));
+    StreamTail::Passed passed = stream.tail->pass(packet, flagged);
+    stream.damaged += passed.damaged;
+    for (media::PacketPtr& earlier : passed.released) emit(std::move(earlier));
 }
 
 // At the end of the input: the packets kept back to see whether they were whole or where a
@@ -325,8 +334,9 @@ void Remuxer::finishStreams(LogWatch& log) {
     const LogWatch::Pause quiet(log);
     for (StreamState& stream : streams_) {
         if (!stream.tail) continue;
-        if (media::PacketPtr last = stream.tail->last()) emit(std::move(last));
-        else if (stream.seenKey) ++stream.cutShort;
+        StreamTail::Ending ending = stream.tail->finish();
+        for (media::PacketPtr& kept : ending.released) emit(std::move(kept));
+        if (ending.lastLeftOut) ++stream.cutShort;
         stream.tail.reset();
     }
     for (const media::PacketPtr& packet : timeLine_.flush()) settle(*packet);

@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"ts-garbage", Expect::Mended, true}, RepairCase{"ts-cut", Expect::Mended, false, true},
         // cut where the next picture would begin: nothing is missing, so nothing is left out
         RepairCase{"ts-cut-between-pictures", Expect::Healthy},
-        RepairCase{"m2ts-holes", Expect::Mended, true}, RepairCase{"mpg-cut", Expect::Mended, false, true},
+        RepairCase{"m2ts-holes", Expect::Mended, true},
+        // the peer keeps the cut picture but drops the whole one before it, in the PES the cut flags corrupt
+        RepairCase{"mpg-cut", Expect::Mended},
         RepairCase{"vob-garbage", Expect::Mended, true},
         // FLV, ASF/WMV
         RepairCase{"flv-cut", Expect::Mended}, RepairCase{"wmv-cut", Expect::Mended, true},
@@ -134,6 +136,25 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// A program stream cut where a picture begins: the demuxer flags all its last PES held as
+// corrupt, yet every picture before the cut is whole and is kept.
+TEST(CutBetweenPictures, KeepsEveryWholePicture) {
+    TempDir work;
+    const fs::path input = repairtest::makeFixture("mpg-cut-between-pictures", work / "in");
+    ASSERT_FALSE(HasFailure());
+    const fs::path output = work / "repaired.mpg";
+    const testsupport::ProcessResult repaired = repairtest::runRepair({input.string(), output.string()});
+    ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
+
+    // Each MPEG-2 picture starts with its own start code; the cut is at one.
+    const std::string bytes = testsupport::readFile(input);
+    const std::string pictureStart("\0\0\1\0", 4);
+    long whole = 0;
+    for (std::size_t at = bytes.find(pictureStart); at != std::string::npos; at = bytes.find(pictureStart, at + 1)) ++whole;
+    EXPECT_EQ(repairtest::decodedPictures(output), whole);
+    EXPECT_EQ(repairtest::decodeAll(output).errors, "");
+}
 
 // Each packet's presentation time in seconds, per stream, in the file's order.
 std::vector<std::vector<double>> packetTimes(const fs::path& file) {
