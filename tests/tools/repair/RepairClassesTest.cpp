@@ -156,6 +156,23 @@ TEST(CutBetweenPictures, KeepsEveryWholePicture) {
     EXPECT_EQ(repairtest::decodeAll(output).errors, "");
 }
 
+// An own index whose size table gives one size for all pictures (and no list of them), with
+// bytes pushed into its data: the tables are realigned and read with that one size.
+TEST(OwnIndexWithOneSampleSize, IsRebuiltFromItsData) {
+    TempDir work;
+    const fs::path input = repairtest::makeFixture("mp4-own-index-junk-one-size", work / "in");
+    ASSERT_FALSE(HasFailure());
+    const fs::path output = work / "repaired.mp4";
+    const testsupport::ProcessResult repaired = repairtest::runRepair({input.string(), output.string()});
+    ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
+    const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
+    ASSERT_TRUE(report) << repaired.out;
+    EXPECT_EQ(report->at("verdict"), "mended");
+    EXPECT_GT(report->at("pictures").get<long>(), 0);
+    EXPECT_EQ(repairtest::decodedPictures(output), report->at("pictures").get<long>());
+    EXPECT_EQ(repairtest::decodeAll(output).exitCode, 0);
+}
+
 // Each packet's presentation time in seconds, per stream, in the file's order.
 std::vector<std::vector<double>> packetTimes(const fs::path& file) {
     testsupport::ProcessLaunch launch;
