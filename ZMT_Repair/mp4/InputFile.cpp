@@ -3,36 +3,93 @@
 #include "RepairTypes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace zmtr::mp4 {
+namespace {
 
-InputFile::InputFile(const std::filesystem::path& path) : stream_(path, std::ios::binary) {
-    std::error_code error;
-    const auto length = std::filesystem::file_size(path, error);
-    if (!stream_ || error) throw RepairIoError("Cannot read " + path.string() + ".");
-    size_ = length;
+// What the window reads at a time once it slides: a few times the largest view, so that what
+// it keeps of the last block is small beside what it reads.
+constexpr std::size_t kReadBlock = 4 * InputFile::windowCapacity;
+
+#ifdef _WIN32
+int openForReading(const std::filesystem::path& path) {
+    int fd = -1;
+    _wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+    return fd;
 }
+std::int64_t sizeOf(int fd) {
+    struct _stati64 status {};
+    return _fstati64(fd, &status) == 0 ? status.st_size : -1;
+}
+std::int64_t readSome(int fd, std::uint64_t offset, void* bytes, std::size_t size) {
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
+    return _read(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
+}
+void closeDescriptor(int fd) { _close(fd); }
+#else
+int openForReading(const std::filesystem::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+std::int64_t sizeOf(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_size : -1;
+}
+std::int64_t readSome(int fd, std::uint64_t offset, void* bytes, std::size_t size) {
+    return ::pread(fd, bytes, size, static_cast<off_t>(offset));
+}
+void closeDescriptor(int fd) { ::close(fd); }
+#endif
+
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) : fd_(openForReading(path)) {
+    const std::int64_t length = fd_ >= 0 ? sizeOf(fd_) : -1;
+    if (length < 0) {
+        if (fd_ >= 0) closeDescriptor(fd_);
+        throw RepairIoError("Cannot read " + path.string() + ".");
+    }
+    size_ = static_cast<std::uint64_t>(length);
+}
+
+InputFile::~InputFile() { closeDescriptor(fd_); }
 
 std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
     if (offset >= size_) return 0;
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
-    stream_.read(reinterpret_cast<char*>(destination), static_cast<std::streamsize>(count));
-    if (static_cast<std::size_t>(stream_.gcount()) != count) throw RepairIoError("Read error in the input file.");
+    std::size_t done = 0;
+    while (done < count) {
+        const std::int64_t got = readSome(fd_, offset + done, destination + done, count - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw RepairIoError("Read error in the input file.");
+        done += static_cast<std::size_t>(got);
+    }
     return count;
 }
 
 std::span<const std::uint8_t> InputFile::view(std::uint64_t offset, std::size_t count) {
     if (offset >= size_) return {};
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-    const bool inside = offset >= windowStart_ && offset + count <= windowStart_ + windowLength_;
-    if (!inside) {
-        window_.resize(windowCapacity);
-        windowStart_ = offset;
-        windowLength_ = readAt(offset, window_.data(), windowCapacity);
+    const std::uint64_t windowEnd = windowStart_ + windowLength_;
+    if (offset >= windowStart_ && offset + count <= windowEnd) return {window_.data() + (offset - windowStart_), count};
+    window_.resize(kReadBlock);
+    // Walking forward past the end: what the window has from `offset` on is kept, the rest read.
+    std::size_t kept = 0;
+    if (offset >= windowStart_ && offset < windowEnd) {
+        kept = static_cast<std::size_t>(windowEnd - offset);
+        std::memmove(window_.data(), window_.data() + (offset - windowStart_), kept);
     }
-    return {window_.data() + (offset - windowStart_), count};
+    windowStart_ = offset;
+    windowLength_ = kept + readAt(offset + kept, window_.data() + kept, kReadBlock - kept);
+    return {window_.data(), count};
 }
 
 }  // namespace zmtr::mp4

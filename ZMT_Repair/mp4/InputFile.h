@@ -1,10 +1,10 @@
 #pragma once
 // Random-access reading of a file that may be far larger than memory: reads at an offset, and
-// small views served from a read-ahead window, so a forward walk touches the disk in big blocks.
+// small views served from a window that slides forward, so a forward walk reads each byte from
+// the disk once, in big sequential blocks.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <vector>
 
@@ -14,8 +14,13 @@ class InputFile {
 public:
     // Throws RepairIoError when the file cannot be opened.
     explicit InputFile(const std::filesystem::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
     std::uint64_t size() const { return size_; }
+    // For a copy within the kernel; reading stays with this object.
+    int descriptor() const { return fd_; }
 
     // Reads up to `count` bytes at `offset` (fewer only at the end of the file).
     // Throws RepairIoError on a read error.
@@ -28,7 +33,7 @@ public:
     static constexpr std::size_t windowCapacity = 1 << 20;
 
 private:
-    std::ifstream stream_;
+    int fd_ = -1;
     std::uint64_t size_ = 0;
     std::vector<std::uint8_t> window_;
     std::uint64_t windowStart_ = 0;
