@@ -1,5 +1,6 @@
 #include "MuxerOutput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,13 +10,26 @@ namespace zmtr {
 struct MuxerOutput::Cursor {
     TempOutput& file;
     const RepairContext& context;
+    std::optional<Region> kept;
     std::int64_t position = 0;
+
+    // The part of [at, at + size) before `kept` and the part after it.
+    int writeOutsideKept(std::uint64_t at, const std::uint8_t* bytes, std::uint64_t size) {
+        const std::uint64_t end = at + size;
+        const Region skip = kept.value_or(Region{end, end});
+        const std::uint64_t before = std::clamp(skip.from, at, end), after = std::clamp(skip.to, before, end);
+        if (before > at) {
+            if (const int error = file.writeAt(at, bytes, static_cast<std::size_t>(before - at))) return error;
+        }
+        if (end > after) return file.writeAt(after, bytes + (after - at), static_cast<std::size_t>(end - after));
+        return 0;
+    }
 
     static int write(void* opaque, std::uint8_t* bytes, int size) {
         auto& self = *static_cast<Cursor*>(opaque);
         if (self.context.stopRequested()) return AVERROR_EXIT;
         const auto at = static_cast<std::uint64_t>(self.position);
-        if (const int error = self.file.writeAt(at, bytes, static_cast<std::size_t>(size))) return AVERROR(error);
+        if (const int error = self.writeOutsideKept(at, bytes, static_cast<std::uint64_t>(size))) return AVERROR(error);
         self.position += size;
         return size;
     }
@@ -55,10 +69,10 @@ namespace {
 constexpr int kBufferBytes = 256 << 10;
 }  // namespace
 
-MuxerOutput::MuxerOutput(TempOutput& file, const RepairContext& context)
+MuxerOutput::MuxerOutput(TempOutput& file, const RepairContext& context, std::optional<Region> kept)
     : file_(file), context_(context), url_("file:" + file.output().string()) {
-    file_.empty();
-    cursor_.reset(new Cursor{file_, context_});
+    if (!kept) file_.empty();
+    cursor_.reset(new Cursor{file_, context_, kept});
     io_ = makeContext(cursor_.get(), true);
     if (!io_) throw RepairIoError("Out of memory");
 }
@@ -92,7 +106,7 @@ void MuxerOutput::attach(AVFormatContext& format) {
 int MuxerOutput::openForReading(AVFormatContext* format, AVIOContext** io, const char* url, int flags, AVDictionary**) {
     auto* self = static_cast<MuxerOutput*>(format->opaque);
     if (!self || (flags & AVIO_FLAG_WRITE) || self->url_ != url) return AVERROR(EPERM);
-    auto* cursor = new (std::nothrow) Cursor{self->file_, self->context_};
+    auto* cursor = new (std::nothrow) Cursor{self->file_, self->context_, std::nullopt};
     if (!cursor) return AVERROR(ENOMEM);
     *io = makeContext(cursor, false);
     if (!*io) {

@@ -4,6 +4,7 @@
 #include "TempOutput.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zmtr {
@@ -11,10 +12,18 @@ namespace zmtr {
 // A muxer's output written through the temporary file's one descriptor: libavformat opens
 // nothing by name. The MP4 muxer, when it moves its index to the front, reads back what it
 // wrote; it gets a reader on that same descriptor, and nothing else can be opened. A stop ends
-// the next read or write. The file is emptied first: each writer starts it from its beginning.
+// the next read or write. The file is emptied first: each writer starts it from its beginning,
+// unless part of it was written before by other means and is kept.
 class MuxerOutput {
 public:
-    MuxerOutput(TempOutput& file, const RepairContext& context);  // throws RepairIoError
+    // Bytes [from, to) of the file.
+    struct Region {
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+    };
+    // With `kept`, the file keeps what it has, and what the muxer writes inside `kept` (the
+    // same bytes, put there before) goes nowhere. Throws RepairIoError.
+    MuxerOutput(TempOutput& file, const RepairContext& context, std::optional<Region> kept = std::nullopt);
     ~MuxerOutput();
     MuxerOutput(const MuxerOutput&) = delete;
     MuxerOutput& operator=(const MuxerOutput&) = delete;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,10 @@ std::int64_t sizeOf(int fd) {
     return _fstati64(fd, &status) == 0 ? status.st_size : -errno;
 }
 int syncToDisk(int fd) { return _commit(fd); }
+std::int64_t copyInKernel(int, std::uint64_t, int, std::uint64_t, std::size_t) {
+    errno = ENOSYS;
+    return -1;
+}
 int truncateToZero(int fd) { return _chsize_s(fd, 0) == 0 ? 0 : -1; }
 bool stillOurs(const std::filesystem::path&, int) { return true; }  // the share mode keeps others out
 void closeDescriptor(int fd) { _close(fd); }
@@ -63,6 +68,10 @@ std::int64_t sizeOf(int fd) {
     return ::fstat(fd, &status) == 0 ? status.st_size : -errno;
 }
 int syncToDisk(int fd) { return ::fsync(fd); }
+std::int64_t copyInKernel(int source, std::uint64_t from, int fd, std::uint64_t to, std::size_t size) {
+    auto in = static_cast<loff_t>(from), out = static_cast<loff_t>(to);
+    return ::copy_file_range(source, &in, fd, &out, size, 0);
+}
 int truncateToZero(int fd) { return ::ftruncate(fd, 0); }
 // The name still leads to the file this descriptor made: nobody renamed another in its place.
 bool stillOurs(const std::filesystem::path& path, int fd) {
@@ -157,6 +166,38 @@ int TempOutput::writeAt(std::uint64_t offset, const void* bytes, std::size_t siz
         next += written;
     }
     pacing_.wrote(end);
+    return 0;
+}
+
+int TempOutput::copyFrom(int source, std::uint64_t sourceOffset, std::uint64_t offset, std::uint64_t size) {
+    constexpr std::size_t kBlockBytes = 4 << 20;
+    const std::uint64_t end = offset + size;
+    while (offset < end && kernelCopies_) {
+        const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, kBlockBytes));
+        const std::int64_t copied = copyInKernel(source, sourceOffset, fd_, offset, block);
+        if (copied < 0 && errno == EINTR) continue;
+        // Files the kernel cannot copy between (other file systems, old kernels): through memory.
+        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            kernelCopies_ = false;
+            break;
+        }
+        if (copied < 0) return errno;
+        if (copied == 0) return EIO;  // the source ended before what it was said to hold
+        offset += static_cast<std::uint64_t>(copied);
+        sourceOffset += static_cast<std::uint64_t>(copied);
+        pacing_.wrote(offset);
+    }
+    std::vector<std::uint8_t> block;
+    while (offset < end) {
+        block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, kBlockBytes)));
+        const std::int64_t got = readSome(source, sourceOffset, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;
+        if (const int error = writeAt(offset, block.data(), static_cast<std::size_t>(got))) return error;
+        offset += static_cast<std::uint64_t>(got);
+        sourceOffset += static_cast<std::uint64_t>(got);
+    }
     return 0;
 }
 

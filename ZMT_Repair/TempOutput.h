@@ -41,6 +41,9 @@ public:
     std::int64_t size() const;
     // The file got bytes up to `end` by other means than writeAt (a copy within the kernel).
     void wroteUpTo(std::uint64_t end) { pacing_.wrote(end); }
+    // Copies `size` bytes of the open file `source` from `sourceOffset` to `offset` here, within
+    // the kernel where it can, else through memory: 0, or the system's error number.
+    int copyFrom(int source, std::uint64_t sourceOffset, std::uint64_t offset, std::uint64_t size);
     // Empties the file, for a writer that starts again. Throws RepairIoError.
     void empty();
 
@@ -56,6 +59,7 @@ private:
     std::filesystem::path temp_;
     int fd_ = -1;
     WritePacing pacing_;
+    bool kernelCopies_ = true;  // until the kernel refuses a copy into this file
     bool committed_ = false;
 };
 

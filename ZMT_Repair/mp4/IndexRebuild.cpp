@@ -4,6 +4,7 @@
 #include "CodecMarks.h"
 #include "InbandReference.h"
 #include "IndexFit.h"
+#include "KeptMediaCopy.h"
 #include "MdatScanner.h"
 #include "OwnIndexReference.h"
 #include "PictureCheck.h"
@@ -219,9 +220,15 @@ namespace {
 RepairReport rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecording& recording,
                          const ModelSource& source, const std::string& majorBrand, TempOutput& output,
                          const RepairContext& context, std::optional<SampleIndex> placed = std::nullopt) {
+    const OutputKind kind = outputKindFor(majorBrand);
+    const WrittenTracks tracks = writtenTracks(recording, kind);
+    // Samples the muxer takes as they stand are copied as the scan finds them.
+    std::optional<KeptMediaCopy> copy;
+    if (samplesKeptAsTheyStand(recording, tracks)) copy.emplace(file, output, recording, tracks, data.start, data.end, context);
     if (!placed) {
         MdatScanner scanner(file, recording, data.start, data.end, context,
                             [&](double share) { context.progress(share * kScanShare); });
+        if (copy) scanner.onSettled([&](const SampleIndex& found, std::uint64_t settled) { copy->settledUpTo(found, settled); });
         placed = scanner.scan();
     }
     const SampleIndex& index = *placed;
@@ -229,10 +236,11 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
 
     if (!firstPicturesDecode(file, index, recording)) throw Unrecoverable(source.failure, source.picturesDoNotDecode);
 
-    const OutputKind kind = outputKindFor(majorBrand);
+    std::optional<CopiedSamples> copied;
+    if (copy) copied = copy->finish(index);
     const WrittenFile written = writeRebuiltFile(file, index, recording, kind, output, context, [&](double share) {
         context.progress(kScanShare + share * (100.0 - kScanShare));
-    });
+    }, copied);
 
     RepairReport report;
     report.verdict = RepairReport::Verdict::Mended;

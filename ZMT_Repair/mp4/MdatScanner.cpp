@@ -10,6 +10,7 @@ namespace zmtr::mp4 {
 namespace {
 
 constexpr std::uint64_t kPollInterval = 1 << 20;
+constexpr std::uint64_t kSettledInterval = 4 << 20;
 // Decoded in one go when reading AAC frames: many frames, well inside the read-ahead window.
 constexpr std::size_t kAacWindow = 16 * 1024;
 // Unframed sound (PCM) runs at most this share longer than the longest run in the reference:
@@ -90,6 +91,10 @@ SampleIndex MdatScanner::scan() {
     std::uint64_t position = readTimecode();
     while (position < dataEnd_) {
         poll(position);
+        if (settled_ && position >= nextSettled_) {
+            nextSettled_ = position + kSettledInterval;
+            settled_(index_, position);
+        }
         if (const auto unit = units_->at(position, true)) {
             // Sound that looks like a picture is rare, but where it does, what follows it tells.
             if (!unit->whole) {

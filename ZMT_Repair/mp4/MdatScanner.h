@@ -28,6 +28,9 @@ public:
 
     // Throws RepairStopped when the context asks to stop.
     SampleIndex scan();
+    // Told now and then during scan() the samples found so far, every one that starts before
+    // the offset it is given among them.
+    void onSettled(std::function<void(const SampleIndex&, std::uint64_t)> settled) { settled_ = std::move(settled); }
 
 private:
     void takePicture(const AccessUnit& unit);
@@ -67,6 +70,8 @@ private:
     std::uint64_t dataEnd_;
     const RepairContext& context_;
     std::function<void(double)> progress_;
+    std::function<void(const SampleIndex&, std::uint64_t)> settled_;
+    std::uint64_t nextSettled_ = 0;
     std::unique_ptr<NalSyntax> syntax_;
     std::unique_ptr<PictureReader> units_;
     std::vector<AacFrames> aac_;  // one per sound track, when they are AAC

@@ -23,23 +23,23 @@ using media::OutputContextPtr;
 
 // True when the muxer writes a sample description for the tag `parameters` carry: one of its
 // tables has it, or it is the timed-metadata tag it describes of its own accord.
-bool muxerKnowsTag(const AVFormatContext& format, const AVCodecParameters& parameters) {
+bool muxerKnowsTag(const AVOutputFormat& muxer, const AVCodecParameters& parameters) {
     if (parameters.codec_tag == MKTAG('g', 'p', 'm', 'd')) return true;
-    return parameters.codec_tag != 0 && format.oformat->codec_tag &&
-           av_codec_get_id(format.oformat->codec_tag, parameters.codec_tag) == parameters.codec_id;
+    return parameters.codec_tag != 0 && muxer.codec_tag &&
+           av_codec_get_id(muxer.codec_tag, parameters.codec_tag) == parameters.codec_id;
 }
 
-AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference, const MuxerOutput& output) {
+AVStream& addStream(AVFormatContext& format, const ReferenceStream& reference) {
     AVStream* stream = avformat_new_stream(&format, nullptr);
-    if (!stream || avcodec_parameters_copy(stream->codecpar, reference.parameters.get()) < 0) throwWriteError(output, format, AVERROR(ENOMEM));
-    if (stream->codecpar->codec_tag != 0 && !muxerKnowsTag(format, *stream->codecpar)) {
+    if (!stream || avcodec_parameters_copy(stream->codecpar, reference.parameters.get()) < 0) throw std::bad_alloc();
+    if (stream->codecpar->codec_tag != 0 && !muxerKnowsTag(*format.oformat, *stream->codecpar)) {
         stream->codecpar->codec_tag = 0;  // the muxer picks its own for this codec
     }
     stream->time_base = reference.timeBase;
     stream->avg_frame_rate = reference.frameRate;
     for (const auto& [type, bytes] : reference.sideData) {
         std::uint8_t* data = av_stream_new_side_data(stream, type, bytes.size());
-        if (!data) throwWriteError(output, format, AVERROR(ENOMEM));
+        if (!data) throw std::bad_alloc();
         std::copy(bytes.begin(), bytes.end(), data);
     }
     if (!reference.language.empty()) av_dict_set(&stream->metadata, "language", reference.language.c_str(), 0);
@@ -121,47 +121,170 @@ OutputKind outputKindFor(const std::string& majorBrand) {
     return {"mp4", majorBrand};
 }
 
-WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
-                             const OutputKind& kind, TempOutput& file,
-                             const RepairContext& context, const std::function<void(double)>& progress) {
-    MuxerOutput output(file, context);
-    AVFormatContext* allocated = nullptr;
-    if (const int made = avformat_alloc_output_context2(&allocated, nullptr, kind.muxer.c_str(), output.url().c_str()); made < 0) {
-        output.fail(made);
-    }
-    OutputContextPtr format(allocated);
-    const ReferenceStream& videoReference = reference.video();
-    // The tracks in the reference's order; a sound track only when sound of it was found.
-    std::vector<bool> soundFound(reference.sounds().size(), false);
-    if (reference.soundTracksToldApart()) {
-        for (const AudioSample& sample : index.audio) soundFound[sample.track] = true;
-    }
+WrittenTracks writtenTracks(const ReferenceRecording& reference, const OutputKind& kind) {
+    const AVOutputFormat* muxer = av_guess_format(kind.muxer.c_str(), nullptr, nullptr);
+    return {reference.soundTracksToldApart(),
+            muxer && reference.dataTrack() && muxerKnowsTag(*muxer, *reference.dataTrack()->parameters)};
+}
+
+bool samplesKeptAsTheyStand(const ReferenceRecording& reference, const WrittenTracks& tracks) {
+    // Codecs whose samples the muxer neither rewrites (start codes into lengths, frames merged)
+    // nor reads to describe them (a first frame taken for the set-up, key pictures told by
+    // their syntax); timed data it is not asked about.
+    const auto untouched = [](const AVCodecParameters& parameters) {
+        const bool configurationRecord = parameters.extradata_size > 0 && parameters.extradata[0] == 1;
+        switch (parameters.codec_id) {
+        case AV_CODEC_ID_H264:
+            return configurationRecord && (parameters.codec_tag & 0xffff) != MKTAG('a', 'i', 0, 0);
+        case AV_CODEC_ID_HEVC:
+            return configurationRecord;
+        case AV_CODEC_ID_AAC:
+        case AV_CODEC_ID_MPEG4:
+        case AV_CODEC_ID_H263:
+        case AV_CODEC_ID_MJPEG:
+        case AV_CODEC_ID_PRORES:
+        case AV_CODEC_ID_PCM_S16LE:
+        case AV_CODEC_ID_PCM_S16BE:
+        case AV_CODEC_ID_PCM_S24LE:
+        case AV_CODEC_ID_PCM_S24BE:
+        case AV_CODEC_ID_PCM_S32LE:
+        case AV_CODEC_ID_PCM_S32BE:
+        case AV_CODEC_ID_PCM_F32LE:
+        case AV_CODEC_ID_PCM_F32BE:
+        case AV_CODEC_ID_PCM_ALAW:
+        case AV_CODEC_ID_PCM_MULAW:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (tracks.data || !untouched(*reference.video().parameters)) return false;
+    if (!tracks.sound) return true;
+    return std::all_of(reference.sounds().begin(), reference.sounds().end(),
+                       [&](const ReferenceSound& sound) { return untouched(*sound.stream.parameters); });
+}
+
+std::uint64_t indexRoomFor(const ReferenceRecording& reference, std::uint64_t samples) {
+    // A sample costs the muxer at most a size, a duration, a composition offset, a sync entry,
+    // a chunk of its own (offset and sample-to-chunk entry) and a group entry: 53 bytes.
+    constexpr std::uint64_t kPerSample = 64;
+    constexpr std::uint64_t kPerTrack = 4096;
+    constexpr std::uint64_t kMovie = 16 << 10;
+    std::uint64_t room = kMovie + samples * kPerSample;
+    const auto track = [&](const ReferenceStream& stream) {
+        room += kPerTrack + static_cast<std::uint64_t>(stream.parameters->extradata_size);
+        for (const auto& [type, bytes] : stream.sideData) room += bytes.size();
+    };
+    track(reference.video());
+    for (const ReferenceSound& sound : reference.sounds()) track(sound.stream);
+    if (reference.dataTrack()) track(*reference.dataTrack());
+    if (reference.timecode()) room += kPerTrack;
+    return room;
+}
+
+namespace {
+
+// The muxer's streams for the rebuilt file, in the reference's track order.
+struct MuxerStreams {
     AVStream* video = nullptr;
     AVStream* data = nullptr;
-    std::vector<AVStream*> sounds(reference.sounds().size(), nullptr);
-    const std::vector<ReferenceTrack> order = tracksInOrder(reference);
+    std::vector<AVStream*> sounds;  // per sound track; null where none is written
+    bool timecode = false;          // a timecode track is written
+};
+
+MuxerStreams addStreams(AVFormatContext& format, const SampleIndex& index, const ReferenceRecording& reference,
+                        const std::vector<ReferenceTrack>& order, const WrittenTracks& tracks) {
+    // A sound track only when sound of it was found.
+    std::vector<bool> soundFound(reference.sounds().size(), false);
+    if (tracks.sound) {
+        for (const AudioSample& sample : index.audio) soundFound[sample.track] = true;
+    }
+    MuxerStreams streams;
+    streams.sounds.assign(reference.sounds().size(), nullptr);
     for (const ReferenceTrack& track : order) {
         if (track.kind == ReferenceTrack::Kind::Video) {
-            video = &addStream(*format, videoReference, output);
+            streams.video = &addStream(format, reference.video());
         } else if (track.kind == ReferenceTrack::Kind::Sound && soundFound[track.sound]) {
-            sounds[track.sound] = &addStream(*format, reference.sounds()[track.sound].stream, output);
-        } else if (track.kind == ReferenceTrack::Kind::Data && !index.data.empty() &&
-                   muxerKnowsTag(*format, *reference.dataTrack()->parameters)) {
-            data = &addStream(*format, *reference.dataTrack(), output);
+            streams.sounds[track.sound] = &addStream(format, reference.sounds()[track.sound].stream);
+        } else if (track.kind == ReferenceTrack::Kind::Data && !index.data.empty() && tracks.data) {
+            streams.data = &addStream(format, *reference.dataTrack());
         }
     }
+    streams.timecode = index.timecodeFrame && reference.timecode() && streams.video &&
+                       tagTimecode(*streams.video, *reference.timecode(), *index.timecodeFrame);
+    return streams;
+}
+
+// No second pass: the index goes once into room left for it at the front.
+struct MuxerOptions {
+    AVDictionary* entries = nullptr;
+    MuxerOptions(const OutputKind& kind, std::uint64_t indexRoom) {
+        if (indexRoom > 0) av_dict_set_int(&entries, "moov_size", static_cast<std::int64_t>(indexRoom), 0);
+        if (!kind.brand.empty()) av_dict_set(&entries, "brand", kind.brand.c_str(), 0);
+    }
+    ~MuxerOptions() { av_dict_free(&entries); }
+    MuxerOptions(const MuxerOptions&) = delete;
+    MuxerOptions& operator=(const MuxerOptions&) = delete;
+};
+
+OutputContextPtr makeMuxer(const OutputKind& kind, const char* url) {
+    AVFormatContext* allocated = nullptr;
+    if (avformat_alloc_output_context2(&allocated, nullptr, kind.muxer.c_str(), url) < 0) throw std::bad_alloc();
+    return OutputContextPtr(allocated);
+}
+
+// Bytes the muxer writes before the first sample (the file type, the media data's header, a
+// timecode sample), found by having it write them into memory.
+std::uint64_t bytesBeforeSamples(const OutputKind& kind, const SampleIndex& index, const ReferenceRecording& reference,
+                                 const std::vector<ReferenceTrack>& order, const WrittenTracks& tracks) {
+    OutputContextPtr format = makeMuxer(kind, nullptr);
+    addStreams(*format, index, reference, order, tracks);
+    if (avio_open_dyn_buf(&format->pb) < 0) throw std::bad_alloc();
+    MuxerOptions options(kind, 0);
+    const int header = avformat_write_header(format.get(), &options.entries);
+    const std::int64_t size = avio_tell(format->pb);
+    std::uint8_t* bytes = nullptr;
+    avio_close_dyn_buf(format->pb, &bytes);
+    av_free(bytes);
+    format->pb = nullptr;
+    return header < 0 ? UINT64_MAX : static_cast<std::uint64_t>(size);
+}
+
+// The muxer did not lay the samples out where they were copied, or its index did not fit the
+// room before them: the file is written anew, samples and all, through the muxer.
+struct CopiedLayoutMissed {};
+
+WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
+                           const OutputKind& kind, TempOutput& file, const RepairContext& context,
+                           const std::function<void(double)>& progress, const std::optional<CopiedSamples>& copied,
+                           std::uint64_t indexRoom) {
+    const std::vector<ReferenceTrack> order = tracksInOrder(reference);
+    const WrittenTracks tracks = writtenTracks(reference, kind);
+    std::optional<MuxerOutput::Region> kept;
+    if (copied) {
+        const std::uint64_t before = bytesBeforeSamples(kind, index, reference, order, tracks);
+        // The muxer leaves its room right after the file type: the rest of what comes before
+        // the samples follows it.
+        if (before == UINT64_MAX || copied->start < before + 8) throw CopiedLayoutMissed{};
+        indexRoom = copied->start - before;
+        kept = MuxerOutput::Region{copied->start, copied->end};
+    }
+    MuxerOutput output(file, context, kept);
+    OutputContextPtr format = makeMuxer(kind, output.url().c_str());
+    const MuxerStreams streams = addStreams(*format, index, reference, order, tracks);
+    AVStream* const video = streams.video;
+    AVStream* const data = streams.data;
+    const std::vector<AVStream*>& sounds = streams.sounds;
+    const ReferenceStream& videoReference = reference.video();
 
     WrittenFile written;
     written.data = data != nullptr;
-    written.timecode = index.timecodeFrame && reference.timecode() && video &&
-                       tagTimecode(*video, *reference.timecode(), *index.timecodeFrame);
+    written.timecode = streams.timecode;
 
     output.attach(*format);
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    if (!kind.brand.empty()) av_dict_set(&options, "brand", kind.brand.c_str(), 0);
-    const int header = avformat_write_header(format.get(), &options);
-    av_dict_free(&options);
+    format->pb->direct = 1;  // samples go from their packet to the file, not through a buffer
+    MuxerOptions options(kind, indexRoom);
+    const int header = avformat_write_header(format.get(), &options.entries);
     if (header < 0) {
         context.throwIfStopped();
         throwWriteError(output, *format, header);
@@ -175,25 +298,38 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
 
     media::PacketPtr packet(av_packet_alloc());
     if (!packet) throw std::bad_alloc();
-    std::uint64_t bytesWritten = 0, bytesTotal = 0;
-    for (const auto& sample : index.video) bytesTotal += sample.size;
+    std::uint64_t bytesWritten = 0, bytesTotal = 0, largest = 0;
+    const auto count = [&](std::uint32_t size) {
+        bytesTotal += size;
+        largest = std::max<std::uint64_t>(largest, size);
+    };
+    for (const auto& sample : index.video) count(sample.size);
     for (const auto& sample : index.audio) {
-        if (sounds[sample.track]) bytesTotal += sample.size;
+        if (sounds[sample.track]) count(sample.size);
     }
     for (const auto& sample : index.data) {
-        if (data) bytesTotal += sample.size;
+        if (data) count(sample.size);
     }
+    // Copied samples are already in the file: the muxer gets stand-ins of their size, and what
+    // it writes of them goes nowhere.
+    std::vector<std::uint8_t> standIn(copied ? static_cast<std::size_t>(largest) + AV_INPUT_BUFFER_PADDING_SIZE : 0);
     std::uint64_t nextPoll = 0;
 
     // Times in `timeBase`; the bytes from the input at `offset`, or `silence` bytes of a gap.
     auto writeSample = [&](std::uint64_t offset, std::uint32_t size, AVStream& stream, AVRational timeBase,
                            std::int64_t pts, std::int64_t dts, std::int64_t duration, bool key,
                            std::optional<std::uint8_t> silence = std::nullopt) {
-        if (av_new_packet(packet.get(), static_cast<int>(size)) < 0) throw std::bad_alloc();
-        if (silence) {
-            std::fill_n(packet->data, size, *silence);
-        } else if (input.readAt(offset, packet->data, size) != size) {
-            throw RepairIoError("Read error in the input file.");
+        if (copied && silence) throw CopiedLayoutMissed{};  // the copy has no room for it
+        if (copied) {
+            packet->data = standIn.data();
+            packet->size = static_cast<int>(size);
+        } else {
+            if (av_new_packet(packet.get(), static_cast<int>(size)) < 0) throw std::bad_alloc();
+            if (silence) {
+                std::fill_n(packet->data, size, *silence);
+            } else if (input.readAt(offset, packet->data, size) != size) {
+                throw RepairIoError("Read error in the input file.");
+            }
         }
         packet->stream_index = stream.index;
         packet->pts = pts;
@@ -208,6 +344,9 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             throwWriteError(output, *format, result);
         }
         if (!silence) bytesWritten += size;
+        if (copied && static_cast<std::uint64_t>(avio_tell(format->pb)) != copied->start + bytesWritten) {
+            throw CopiedLayoutMissed{};
+        }
         if (bytesWritten >= nextPoll) {
             nextPoll = bytesWritten + (1 << 20);
             context.throwIfStopped();
@@ -221,22 +360,18 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
         if (slot < 0) return;
         position = std::max(position, av_rescale_q(videoStart + clock.soundResumesAt(slot), videoReference.timeBase, timeBase));
     };
-    std::size_t nextVideo = 0, nextAudio = 0, nextData = 0;
-    for (;;) {
-        // The samples in their order in the input.
-        const std::uint64_t videoAt = nextVideo < index.video.size() ? index.video[nextVideo].offset : UINT64_MAX;
-        const std::uint64_t audioAt = nextAudio < index.audio.size() ? index.audio[nextAudio].offset : UINT64_MAX;
-        const std::uint64_t dataAt = nextData < index.data.size() ? index.data[nextData].offset : UINT64_MAX;
-        if (videoAt == UINT64_MAX && audioAt == UINT64_MAX && dataAt == UINT64_MAX) break;
-        if (videoAt < audioAt && videoAt < dataAt) {
-            const VideoSample& sample = index.video[nextVideo];
-            const std::int64_t shown = places.presentation[nextVideo];
+    // The samples in their order in the input.
+    SamplesInFileOrder samples;
+    for (auto place = samples.next(index); place.kind != SamplesInFileOrder::Kind::End; place = samples.next(index)) {
+        samples.pass(place);
+        if (place.kind == SamplesInFileOrder::Kind::Video) {
+            const VideoSample& sample = index.video[place.number];
+            const std::int64_t shown = places.presentation[place.number];
             writeSample(sample.offset, sample.size, *video, videoReference.timeBase, videoStart + clock.at(shown),
-                        videoStart + clock.decodedAt(places.decoding[nextVideo]),
+                        videoStart + clock.decodedAt(places.decoding[place.number]),
                         clock.at(shown + 1) - clock.at(shown), sample.key);
-            ++nextVideo;
-        } else if (audioAt < dataAt) {
-            const AudioSample& sample = index.audio[nextAudio++];
+        } else if (place.kind == SamplesInFileOrder::Kind::Audio) {
+            const AudioSample& sample = index.audio[place.number];
             AVStream* audio = sounds[sample.track];
             if (!audio) continue;
             const ReferenceSound& sound = reference.sounds()[sample.track];
@@ -264,7 +399,7 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
                         duration, true);
             soundPosition += duration;
         } else {
-            const DataSample& sample = index.data[nextData++];
+            const DataSample& sample = index.data[place.number];
             if (!data) continue;
             const ReferenceStream& dataReference = *reference.dataTrack();
             resume(dataPosition, sample.resumesAtSlot, dataReference.timeBase);
@@ -273,10 +408,12 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
             dataPosition += dataReference.sampleDuration;
         }
     }
+    if (copied && bytesWritten != copied->end - copied->start) throw CopiedLayoutMissed{};
     int finished = av_write_trailer(format.get());
     if (finished >= 0) finished = output.finish();
     if (finished < 0) {
         context.throwIfStopped();
+        if (finished == AVERROR(EINVAL)) throw CopiedLayoutMissed{};  // the index outgrew its room
         throwWriteError(output, *format, finished);
     }
     progress(1.0);
@@ -305,6 +442,34 @@ WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const R
     written.rateFromSound = written.pictureRates.size() != 1 ||
                             clock.at(1) != videoReference.sampleDuration;
     return written;
+}
+
+}  // namespace
+
+WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
+                             const OutputKind& kind, TempOutput& output,
+                             const RepairContext& context, const std::function<void(double)>& progress,
+                             const std::optional<CopiedSamples>& copied) {
+    if (copied) {
+        try {
+            return writeWithMuxer(input, index, reference, kind, output, context, progress, copied, 0);
+        } catch (const CopiedLayoutMissed&) {
+            // written anew below
+        }
+    }
+    const std::uint64_t samples = index.video.size() + index.audio.size() + index.data.size();
+    std::uint64_t room = indexRoomFor(reference, samples);
+    // The room is a bound the index stays under; should it not, four times as much.
+    try {
+        return writeWithMuxer(input, index, reference, kind, output, context, progress, std::nullopt, room);
+    } catch (const CopiedLayoutMissed&) {
+        room *= 4;
+    }
+    try {
+        return writeWithMuxer(input, index, reference, kind, output, context, progress, std::nullopt, room);
+    } catch (const CopiedLayoutMissed&) {
+        output.fail("the index does not fit the room left for it");
+    }
 }
 
 }  // namespace zmtr::mp4

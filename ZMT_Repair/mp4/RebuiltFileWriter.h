@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zmtr::mp4 {
@@ -32,10 +33,34 @@ struct WrittenFile {
     bool data = false;                 // the timed-data track was written
 };
 
-// Writes `output`; throws RepairIoError when it cannot be written, RepairStopped on a stop.
+// Which of the samples found the rebuilt file carries besides the pictures: the sound where its
+// tracks can be told apart, the timed data where the muxer can describe it.
+struct WrittenTracks {
+    bool sound = false;
+    bool data = false;
+};
+WrittenTracks writtenTracks(const ReferenceRecording& reference, const OutputKind& kind);
+
+// True when the muxer puts the samples of every written track into the file as they stand and
+// describes them without looking at them: they can be copied there by other means.
+bool samplesKeptAsTheyStand(const ReferenceRecording& reference, const WrittenTracks& tracks);
+
+// Room for the index of a file of `samples` samples: more than the muxer writes for them.
+std::uint64_t indexRoomFor(const ReferenceRecording& reference, std::uint64_t samples);
+
+// The written samples, already in the output: packed in their order in the input, [start, end).
+struct CopiedSamples {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+// Writes `output`, the index at its front; throws RepairIoError when it cannot be written,
+// RepairStopped on a stop. With `copied`, only the index and the boxes around the samples are
+// written (where the muxer would lay the samples out otherwise, the whole file is written anew).
 // `progress` gets the share done, 0..1.
 WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
                              const OutputKind& kind, TempOutput& output,
-                             const RepairContext& context, const std::function<void(double)>& progress);
+                             const RepairContext& context, const std::function<void(double)>& progress,
+                             const std::optional<CopiedSamples>& copied = std::nullopt);
 
 }  // namespace zmtr::mp4

@@ -2,6 +2,7 @@
 // The index rebuilt from the media data: where each sample lies, in file order per stream.
 #include "PictureOrder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -52,6 +53,39 @@ struct SampleIndex {
     std::uint64_t firstDamage = UINT64_MAX;  // offset where damage was first met
     std::vector<Resumption> resumptions;     // after damage whose time was kept, in file order
     std::optional<std::uint32_t> timecodeFrame;  // the number the timecode track's sample holds
+};
+
+// Walks the samples of an index in their order in the file, across the streams.
+class SamplesInFileOrder {
+public:
+    enum class Kind { Video, Audio, Data, End };
+    struct Place {
+        Kind kind = Kind::End;
+        std::size_t number = 0;  // in the vector of its kind
+        std::uint64_t offset = UINT64_MAX;
+    };
+
+    // The next sample; Kind::End after the last.
+    Place next(const SampleIndex& index) const {
+        Place place;
+        take(place, Kind::Data, index.data, data_);
+        take(place, Kind::Audio, index.audio, audio_);
+        take(place, Kind::Video, index.video, video_);
+        return place;
+    }
+    void pass(const Place& place) {
+        if (place.kind == Kind::Video) ++video_;
+        if (place.kind == Kind::Audio) ++audio_;
+        if (place.kind == Kind::Data) ++data_;
+    }
+
+private:
+    // Samples never share an offset; were they to, the kind asked first would go first.
+    template <typename Sample>
+    static void take(Place& place, Kind kind, const std::vector<Sample>& samples, std::size_t number) {
+        if (number < samples.size() && samples[number].offset < place.offset) place = {kind, number, samples[number].offset};
+    }
+    std::size_t video_ = 0, audio_ = 0, data_ = 0;
 };
 
 }  // namespace zmtr::mp4

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,35 @@ TEST(TempOutput, EmptyingStartsTheFileAgainAndAStopKeepsItFromTheOutput) {
     }
     EXPECT_EQ(testsupport::readFile(output), "short");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A range of another file copied in, by the kernel, or through memory where the kernel cannot
+// copy between the two (a source on another file system).
+TEST(TempOutput, CopiesARangeOfAnotherFileToAnOffset) {
+    TempDir dir;
+    std::vector<fs::path> sources{dir / "source"};
+    if (fs::is_directory("/dev/shm")) sources.push_back(fs::path("/dev/shm") / ("zmtr-copy-" + std::to_string(::getpid())));
+    std::string bytes(9 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    for (const fs::path& source : sources) {
+        testsupport::writeFile(source, bytes);
+        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const fs::path output = dir / "out.mp4";
+        {
+            zmtr::TempOutput file(output, 0644);
+            writeAll(file, "head");
+            EXPECT_EQ(file.copyFrom(fd, 100, 4, bytes.size() - 200), 0) << source;
+            EXPECT_EQ(file.copyFrom(fd, bytes.size() - 50, 4 + bytes.size() - 200, 100), EIO) << "past the source's end";
+            file.commit({});
+        }
+        ::close(fd);
+        const std::string copied = testsupport::readFile(output);
+        EXPECT_EQ(copied.substr(0, 4), "head");
+        EXPECT_TRUE(copied.substr(4, bytes.size() - 200) == bytes.substr(100, bytes.size() - 200)) << source;
+        fs::remove(source);
+        fs::remove(output);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ extern "C" {
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 
 namespace {
 
@@ -31,6 +32,27 @@ zmtr::RepairReport rebuildInto(const std::filesystem::path& input, const std::fi
 using repairtest::ProbedPacket;
 using testsupport::TempDir;
 namespace fs = std::filesystem;
+
+// The types of the file's top-level boxes, in order.
+std::string topLevelBoxes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const auto size = fs::file_size(file);
+    std::string types;
+    for (std::uint64_t at = 0; at + 8 <= size;) {
+        unsigned char head[16] = {};
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        std::uint64_t length = std::uint64_t{head[0]} << 24 | std::uint64_t{head[1]} << 16 | std::uint64_t{head[2]} << 8 | head[3];
+        if (length == 1) {
+            length = 0;
+            for (int i = 8; i < 16; ++i) length = length << 8 | head[i];
+        }
+        types += (types.empty() ? "" : " ") + std::string(reinterpret_cast<char*>(head) + 4, 4);
+        if (length < 8) break;
+        at += length;
+    }
+    return types;
+}
 
 struct Case {
     const char* name;
@@ -147,6 +169,8 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     EXPECT_EQ(report.verdict, zmtr::RepairReport::Verdict::Mended);
     EXPECT_EQ(report.container, c.container);
     EXPECT_EQ(repairtest::majorBrand(out), fileBrand(damaged));
+    // The index written once, at the front, into room left for it; the samples after it.
+    EXPECT_TRUE(std::regex_match(topLevelBoxes(out), std::regex("ftyp moov free (free|wide) mdat"))) << topLevelBoxes(out);
     EXPECT_EQ(repairtest::decodingErrors(out), "");
     EXPECT_EQ(repairtest::streamTypes(out), c.streams);
     EXPECT_EQ(repairtest::videoTimecode(out), repairtest::videoTimecode(original));
@@ -333,6 +357,27 @@ TEST(IndexRebuild, StopsWhenAsked) {
     EXPECT_THROW(rebuildInto(damaged, dir / "same-camera.mp4", dir / "out.mp4", context),
                  zmtr::RepairStopped);
     EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+}
+
+// Stopped while the samples are copied behind the scan: it ends, and leaves nothing behind.
+TEST(IndexRebuild, StopsMidwayAndLeavesNothing) {
+    TempDir dir;
+    const fs::path damaged = repairtest::makeRepairFixture("mov-prores-pcm24-no-index", dir.path());  // megabytes of data
+    ASSERT_FALSE(damaged.empty());
+    const auto before = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    std::atomic<bool> stop{false};
+    double stoppedAt = 0.0;
+    zmtr::RepairContext context;
+    context.stop = &stop;
+    context.progress = [&](double percent) {
+        if (percent >= 30.0 && !stop) {
+            stoppedAt = percent;
+            stop = true;
+        }
+    };
+    EXPECT_THROW(rebuildInto(damaged, dir / "same-camera.mov", dir / "out.mov", context), zmtr::RepairStopped);
+    EXPECT_LT(stoppedAt, 60.0) << "not stopped during the scan";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), before);
 }
 
 // Whatever the media data holds, the rebuild ends: with a file, or with a reason.
