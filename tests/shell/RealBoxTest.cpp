@@ -59,9 +59,9 @@ TEST(RealBoxTest, ABoxWithoutAWindowOfItsOwnIsCentredOnTheScreenWithTheProgramIc
     const std::optional<xdisplay::Window> frame = first.WaitForFrame();
     ASSERT_TRUE(frame);
 
-    // The second instance says so before it has any window: the box stands alone, where the
-    // frame stands too, in the middle of the screen.
-    WizardProcess second(home.path(), "second", {}, {}, WizardProcess::Answers::Real);
+    // Another user's instance (this user's would hand over) says so before it has any window: the
+    // box stands alone, where the frame stands too, in the middle of the screen.
+    WizardProcess second(home.path(), "second", {}, {}, WizardProcess::Answers::Real, home / "another user");
     ASSERT_TRUE(second.WaitForVisibleWindows(1)) << "no box from the second instance";
     const xdisplay::Window box = second.VisibleWindows().front();
     expectCentredOverFrameWithIcon(first, *frame, box, "another instance");
