@@ -87,8 +87,13 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
         platform::ShowMessageBox(kNoInstanceCheckText.arg(guard->Failure()), platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
-    // Only the one instance may take what an earlier run left: another one may be using it.
-    if (guard) RemoveLeftoverWorkingCopies();
+    if (guard) {
+        // Only the one instance may take what an earlier run left: another one may be using it.
+        RemoveLeftoverWorkingCopies();
+        // As early as may be, so that a launch right after this one finds it. Requests wait in the
+        // socket until the event loop runs, and the wizard is whole by then.
+        ListenForLaterLaunches();
+    }
     // At the end, also at the session's end, nothing of ours stays behind; a job still waiting in
     // the system is not waited for.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &platform::RemoveAllWorkingFiles);
@@ -123,8 +128,6 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     m_pMainWnd->RecalcLayout();
 
     m_pMainWnd->CenterWindow();
-    // Requests wait in the socket until the event loop runs; the wizard is whole by then.
-    if (guard) ListenForLaterLaunches();
     // A file named on the command line is taken as Open takes one (a missing one gets Open's box
     // over the frame, and the wizard starts without a source); it enters the recent-file list.
     if (file && SelectSource(*file)) {
