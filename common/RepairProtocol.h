@@ -88,12 +88,13 @@ inline constexpr std::string_view kReadProblems = "read_problems";              
 inline constexpr std::string_view kTimestampsMended = "timestamps_mended";      // made to rise
 inline constexpr std::string_view kTimestampsRebased = "timestamps_rebased";    // a jump taken out
 inline constexpr std::string_view kRateFromSound = "rate_from_sound";
+inline constexpr std::string_view kIndexTimesKept = "index_times_kept";   // a damaged index's own times, kept
 inline constexpr std::string_view kTrackLeftOut = "track_left_out";
 
 inline constexpr std::string_view kAll[] = {
     kIndexMissing, kIndexDamaged, kIndexPastEnd, kIndexRebuilt, kSeekIndexMissing, kDurationMissing,
     kCut, kDamageSkipped, kDamagedPacketsDropped, kPacketsRefused, kUnreadableSkipped, kReadProblems,
-    kTimestampsMended, kTimestampsRebased, kRateFromSound, kTrackLeftOut};
+    kTimestampsMended, kTimestampsRebased, kRateFromSound, kIndexTimesKept, kTrackLeftOut};
 }  // namespace finding
 
 }  // namespace repairprotocol

@@ -65,6 +65,7 @@ constexpr Headline kHeadlines[] = {
     {finding::kIndexRebuilt, QLatin1StringView("Index rebuilt")},
     {finding::kIndexMissing, QLatin1StringView("Index rebuilt")},
     {finding::kIndexDamaged, QLatin1StringView("Index rebuilt")},
+    {finding::kIndexTimesKept, QLatin1StringView("Index rebuilt")},
     {finding::kIndexPastEnd, QLatin1StringView("Index rewritten")},
     {finding::kCut, QLatin1StringView("Cut recording mended")},
     {finding::kSeekIndexMissing, QLatin1StringView("Seek index rebuilt")},

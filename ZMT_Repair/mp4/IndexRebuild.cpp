@@ -7,6 +7,7 @@
 #include "KeptMediaCopy.h"
 #include "MdatScanner.h"
 #include "OwnIndexReference.h"
+#include "OwnTableTimes.h"
 #include "PictureCheck.h"
 #include "PictureSyntax.h"
 #include "ReadDeadline.h"
@@ -123,6 +124,16 @@ std::string ratesText(const std::vector<double>& rates) {
     return text;
 }
 
+// "2 pictures, 1 sound frame": the counts that are not 0.
+std::string countsText(const std::vector<std::pair<std::int64_t, std::string>>& counts) {
+    std::string text;
+    for (const auto& [count, thing] : counts) {
+        if (count == 0) continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+    }
+    return text;
+}
+
 // True when `reference` reads the start of `input`'s media data as pictures (and sound) without damage.
 bool readsStartOf(InputFile& input, const MediaData& data, const ReferenceRecording& reference,
                   const RepairContext& context) {
@@ -177,6 +188,17 @@ std::vector<std::string> tracksLeftOut(const ReferenceRecording& recording, cons
     return left;
 }
 
+// What the rebuilt pictures kept of the index's own times.
+std::string ownTimesText(const OwnTimes& times) {
+    std::string text = "The pictures keep the times the index gives them";
+    if (times.syncSamples) text += " and its key pictures";
+    if (times.pastTable > 0) {
+        text += "; the last " + std::to_string(times.pastTable) + " of " + std::to_string(times.pictures) +
+                ", which its time table does not reach, follow at its usual step";
+    }
+    return text + ".";
+}
+
 }  // namespace
 
 bool LacksIndex(const std::filesystem::path& input) {
@@ -217,9 +239,11 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
 namespace {
 
 // `placed`: the samples where they are already known; else the scan of the data finds them.
+// `ownIndex`: the model is the file's own index, whose times the pictures keep where they fit.
 RepairReport rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecording& recording,
                          const ModelSource& source, const std::string& majorBrand, TempOutput& output,
-                         const RepairContext& context, std::optional<SampleIndex> placed = std::nullopt) {
+                         const RepairContext& context, std::optional<SampleIndex> placed = std::nullopt,
+                         const OwnIndexReference* ownIndex = nullptr) {
     const OutputKind kind = outputKindFor(majorBrand);
     const WrittenTracks tracks = writtenTracks(recording, kind);
     // Samples the muxer takes as they stand are copied as the scan finds them.
@@ -231,6 +255,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
         if (copy) scanner.onSettled([&](const SampleIndex& found, std::uint64_t settled) { copy->settledUpTo(found, settled); });
         placed = scanner.scan();
     }
+    const OwnTimes times = ownIndex ? keepOwnTimes(*placed, ownIndex->videoTables()) : OwnTimes{};
     const SampleIndex& index = *placed;
     if (index.video.empty()) throw Unrecoverable(source.failure, source.noPicture);
 
@@ -247,6 +272,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
     report.container = kind.muxer;
     report.findings.push_back(source.problem);
     report.findings.push_back({finding::kIndexRebuilt, source.rebuiltWith});
+    if (times.kept) report.findings.push_back({finding::kIndexTimesKept, ownTimesText(times)});
     if (written.rateFromSound) {
         report.findings.push_back({finding::kRateFromSound,
                                    "The pictures are timed by the sound: " + ratesText(written.pictureRates) + " a second, where " +
@@ -256,6 +282,16 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
     }
     if (index.skippedBytes > 0) {
         report.findings.push_back({finding::kDamageSkipped, "Damaged data skipped: " + bytesText(index.skippedBytes) + "."});
+    }
+    if (index.damagedPictures > 0 || index.damagedSoundFrames > 0) {
+        report.findings.push_back({finding::kDamagedPacketsDropped,
+                                   "Samples that bytes were pushed into left out: " +
+                                       countsText({{index.damagedPictures, "picture"}, {index.damagedSoundFrames, "sound frame"}}) +
+                                       (index.picturesReferringToDamage > 0
+                                            ? ", and " + countsText({{index.picturesReferringToDamage, "picture"}}) +
+                                                  " up to the next key picture, which may refer to them"
+                                            : std::string()) +
+                                       "; the samples after them are kept."});
     }
     if (index.endsInsideSample) report.findings.push_back({finding::kCut, "The recording was cut off."});
     for (const std::string& left : tracksLeftOut(recording, index, written)) {
@@ -348,7 +384,7 @@ RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput&
     if (!data) throw Unrecoverable(reason::kNoMediaData, "The recording holds no media data.");
     const OwnIndexReference model(input, file, *movie);
     return rebuildWith(file, *data, model, kOwnIndexSource, model.majorBrand(), output, context,
-                       realignedSamples(file, model, context));
+                       realignedSamples(file, model, context), &model);
 }
 
 }  // namespace zmtr::mp4

@@ -108,14 +108,15 @@ std::string otherTrackName(const AVStream* stream, const TrackTables& tables) {
 bool isCodecWeRebuild(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC; }
 
 // Times as the tables give them: time scale, the commonest step, the first sample's decoding and
-// presentation times on the time line the first edit makes.
+// presentation times on the time line the edits make (the first one that shows media, held back
+// by the empty ones before it).
 void takeTimes(const TrackTables& tables, std::uint32_t fallbackStep, ReferenceStream& stream) {
     stream.timeBase = AVRational{1, static_cast<int>(tables.timescale)};
     const std::uint32_t step = tables.commonestDuration();
     stream.sampleDuration = step != 0 && step <= INT32_MAX ? step : fallbackStep;
-    stream.firstTimestamp = -tables.editMediaTime;
+    stream.firstTimestamp = tables.editDelay - tables.editMediaTime;
     const std::int64_t firstOffset = tables.compositionOffsets.empty() ? 0 : tables.compositionOffsets.front().second;
-    stream.startTime = firstOffset - tables.editMediaTime;
+    stream.startTime = firstOffset + stream.firstTimestamp;
     stream.runSpacing = kDefaultRunSpacing;
 }
 

@@ -355,10 +355,19 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
     };
 
     std::int64_t dataPosition = data ? reference.dataTrack()->firstTimestamp : 0;
+    // The file's own index times the pictures where it gives every one its times.
+    const bool ownTimes = !index.tableTimes.empty();
     // After damage, sound and data go on where the pictures after it say, never back in time.
     auto resume = [&](std::int64_t& position, std::int64_t slot, AVRational timeBase) {
         if (slot < 0) return;
-        position = std::max(position, av_rescale_q(videoStart + clock.soundResumesAt(slot), videoReference.timeBase, timeBase));
+        std::int64_t at = videoStart + clock.soundResumesAt(slot);
+        if (ownTimes) {
+            const auto next = std::lower_bound(index.video.begin(), index.video.end(), slot,
+                                               [](const VideoSample& sample, std::int64_t place) { return sample.slot < place; });
+            if (next == index.video.end()) return;
+            at = index.tableTimes[static_cast<std::size_t>(next - index.video.begin())].decoding;
+        }
+        position = std::max(position, av_rescale_q(at, videoReference.timeBase, timeBase));
     };
     // The samples in their order in the input.
     SamplesInFileOrder samples;
@@ -367,9 +376,15 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
         if (place.kind == SamplesInFileOrder::Kind::Video) {
             const VideoSample& sample = index.video[place.number];
             const std::int64_t shown = places.presentation[place.number];
-            writeSample(sample.offset, sample.size, *video, videoReference.timeBase, videoStart + clock.at(shown),
-                        videoStart + clock.decodedAt(places.decoding[place.number]),
-                        clock.at(shown + 1) - clock.at(shown), sample.key);
+            if (ownTimes) {
+                const TableTime& time = index.tableTimes[place.number];
+                writeSample(sample.offset, sample.size, *video, videoReference.timeBase, time.presentation, time.decoding,
+                            time.duration, sample.key);
+            } else {
+                writeSample(sample.offset, sample.size, *video, videoReference.timeBase, videoStart + clock.at(shown),
+                            videoStart + clock.decodedAt(places.decoding[place.number]),
+                            clock.at(shown + 1) - clock.at(shown), sample.key);
+            }
         } else if (place.kind == SamplesInFileOrder::Kind::Audio) {
             const AudioSample& sample = index.audio[place.number];
             AVStream* audio = sounds[sample.track];
@@ -395,6 +410,7 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
             const std::int64_t duration =
                 sound.kind == AudioKind::Pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
                     : soundReference.sampleDuration;
+            if (sound.kind != AudioKind::Pcm) soundPosition += std::int64_t{sample.framesLostBefore} * duration;
             writeSample(sample.offset, sample.size, *audio, soundReference.timeBase, soundPosition, soundPosition,
                         duration, true);
             soundPosition += duration;
@@ -419,7 +435,11 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
     progress(1.0);
 
     double videoEnd = 0.0;
-    if (!index.video.empty()) {
+    if (ownTimes) {
+        for (const TableTime& time : index.tableTimes) {
+            videoEnd = std::max(videoEnd, static_cast<double>(time.presentation + time.duration) * av_q2d(videoReference.timeBase));
+        }
+    } else if (!index.video.empty()) {
         const std::int64_t last = *std::max_element(places.presentation.begin(), places.presentation.end());
         videoEnd = static_cast<double>(clock.at(last + 1)) * av_q2d(videoReference.timeBase);
     }
@@ -438,9 +458,10 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
     }
     if (written.timecode) written.streams.push_back({"data", "tmcd"});  // the muxer adds it last
     written.duration = std::max(videoEnd, soundEnd);
-    written.pictureRates = clock.rates(videoReference.timeBase);
-    written.rateFromSound = written.pictureRates.size() != 1 ||
-                            clock.at(1) != videoReference.sampleDuration;
+    if (!ownTimes) {
+        written.pictureRates = clock.rates(videoReference.timeBase);
+        written.rateFromSound = written.pictureRates.size() != 1 || clock.at(1) != videoReference.sampleDuration;
+    }
     return written;
 }
 

@@ -27,6 +27,7 @@ struct AudioSample {
     // decoding time of the picture in this place, as the interleaving had it. -1: no damage before.
     std::int64_t resumesAtSlot = -1;
     std::uint32_t track = 0;  // its place in the reference's sounds()
+    std::uint32_t framesLostBefore = 0;  // damaged frames of its track left out right before it: their time passes
 };
 
 // A sample of the timed-data track: one run of it.
@@ -42,17 +43,30 @@ struct Resumption {
     std::int64_t slot = 0;
 };
 
+// When a picture is decoded and shown and how long, in the video time base, as the file's own
+// index gives it.
+struct TableTime {
+    std::int64_t decoding = 0;
+    std::int64_t presentation = 0;
+    std::int64_t duration = 0;
+};
+
 struct SampleIndex {
     std::vector<VideoSample> video;
     std::vector<AudioSample> audio;
     std::vector<DataSample> data;
     std::int64_t picturesSeen = 0;      // pictures found, kept or not
+    std::int64_t damagedPictures = 0;   // of those, left out because bytes went into them
+    std::int64_t damagedSoundFrames = 0;  // the same for sound
+    std::int64_t picturesReferringToDamage = 0;  // left out up to the next key picture after a damaged one
     std::uint64_t skippedBytes = 0;     // damaged ranges stepped over
     bool endsInsideSample = false;      // the data was cut inside a picture
     bool stoppedAtDamage = false;       // damage with nothing to resume on after it
     std::uint64_t firstDamage = UINT64_MAX;  // offset where damage was first met
     std::vector<Resumption> resumptions;     // after damage whose time was kept, in file order
     std::optional<std::uint32_t> timecodeFrame;  // the number the timecode track's sample holds
+    // One for each of `video` where the file's own index times every one of them; else empty.
+    std::vector<TableTime> tableTimes;
 };
 
 // Walks the samples of an index in their order in the file, across the streams.

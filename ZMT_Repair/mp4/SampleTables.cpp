@@ -1,6 +1,7 @@
 #include "SampleTables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace zmtr::mp4 {
@@ -99,8 +100,9 @@ void readHandler(InputFile& file, const BoxHeader& box, TrackTables& tables) {
     if (bytes.size() >= 12) tables.handler.assign(reinterpret_cast<const char*>(bytes.data() + 8), 4);
 }
 
-// The media time the first edit that shows something starts at.
-void readEdits(InputFile& file, const BoxHeader& edits, TrackTables& tables) {
+// The media time the first edit that shows something starts at, and the empty edits before it
+// (their durations in the movie's time scale).
+void readEdits(InputFile& file, const BoxHeader& edits, std::uint32_t movieTimescale, TrackTables& tables) {
     const auto list = childBox(file, edits, "elst");
     if (!list) return;
     const auto bytes = payloadOf(file, *list);
@@ -108,27 +110,45 @@ void readEdits(InputFile& file, const BoxHeader& edits, TrackTables& tables) {
     const bool wide = bytes[0] == 1;
     const std::size_t entry = wide ? 20 : 12;
     const std::size_t count = entryCount(bytes, 4, entry);
+    std::uint64_t emptyDuration = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = 8 + entry * i + (wide ? 8 : 4);
+        const std::size_t at = 8 + entry * i;
+        const std::uint64_t duration = wide ? read64(bytes, at) : read32(bytes, at);
+        const std::size_t timeAt = at + (wide ? 8 : 4);
         const std::int64_t mediaTime =
-            wide ? static_cast<std::int64_t>(read64(bytes, at)) : static_cast<std::int32_t>(read32(bytes, at));
+            wide ? static_cast<std::int64_t>(read64(bytes, timeAt)) : static_cast<std::int32_t>(read32(bytes, timeAt));
         if (mediaTime >= 0) {
             tables.editMediaTime = mediaTime;
+            // Only a delay the media's own time scale can hold, shorter than an hour, is one.
+            if (movieTimescale != 0 && tables.timescale != 0 && emptyDuration < std::uint64_t{3600} * movieTimescale) {
+                tables.editDelay = static_cast<std::int64_t>(emptyDuration * tables.timescale / movieTimescale);
+            }
             return;
         }
+        emptyDuration += duration;
     }
 }
 
-TrackTables readTrack(InputFile& file, const BoxHeader& track) {
+// The movie header's time scale, which edit durations count in.
+std::uint32_t movieTimescaleOf(InputFile& file, const BoxHeader& movie) {
+    const auto header = childBox(file, movie, "mvhd");
+    if (!header) return 0;
+    const auto bytes = payloadOf(file, *header);
+    if (bytes.empty()) return 0;
+    const std::size_t at = bytes[0] == 1 ? 20 : 12;
+    return bytes.size() >= at + 4 ? read32(bytes, at) : 0;
+}
+
+TrackTables readTrack(InputFile& file, const BoxHeader& track, std::uint32_t movieTimescale) {
     TrackTables tables;
     tables.track = track;
-    if (const auto edits = childBox(file, track, "edts")) readEdits(file, *edits, tables);
     const auto media = childBox(file, track, "mdia");
     if (!media) return tables;
     for (const BoxHeader& box : childBoxes(file, *media)) {
         if (box.type == "mdhd") readMediaHeader(file, box, tables);
         if (box.type == "hdlr") readHandler(file, box, tables);
     }
+    if (const auto edits = childBox(file, track, "edts")) readEdits(file, *edits, movieTimescale, tables);
     const auto information = childBox(file, *media, "minf");
     const auto sampleTable = information ? childBox(file, *information, "stbl") : std::nullopt;
     if (!sampleTable) return tables;
@@ -157,6 +177,40 @@ std::uint32_t TrackTables::commonestDuration() const {
     const auto best = std::max_element(seen.begin(), seen.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
     return best == seen.end() ? 0 : best->first;
+}
+
+std::vector<std::int64_t> TrackTables::decodingTimes(std::uint64_t count, std::uint32_t longest) const {
+    std::vector<std::int64_t> times;
+    times.reserve(static_cast<std::size_t>(count + 1));
+    std::int64_t time = 0;
+    for (const auto& [samples, duration] : timeToSample) {
+        if (times.size() > count) break;
+        if (duration > longest) return {};
+        for (std::uint32_t i = 0; i < samples && times.size() <= count; ++i) {
+            times.push_back(time);
+            time += duration;
+        }
+    }
+    const std::uint32_t step = commonestDuration();
+    while (times.size() <= count) {
+        times.push_back(time);
+        time += step;
+    }
+    return times;
+}
+
+std::vector<std::int32_t> TrackTables::offsetsOf(std::uint64_t count, std::uint32_t longest) const {
+    if (compositionOffsets.empty()) return std::vector<std::int32_t>(static_cast<std::size_t>(count), 0);
+    std::uint64_t covered = 0;
+    for (const auto& [samples, offset] : compositionOffsets) {
+        if (std::abs(std::int64_t{offset}) > std::int64_t{longest}) return {};
+        covered += samples;
+    }
+    if (covered != count) return {};
+    std::vector<std::int32_t> offsets;
+    offsets.reserve(static_cast<std::size_t>(count));
+    for (const auto& [samples, offset] : compositionOffsets) offsets.insert(offsets.end(), samples, offset);
+    return offsets;
 }
 
 std::vector<TrackTables::Chunk> TrackTables::chunks() const {
@@ -205,8 +259,9 @@ std::vector<SamplePlace> TrackTables::places() const {
 
 std::vector<TrackTables> readTrackTables(InputFile& file, const BoxHeader& movie) {
     std::vector<TrackTables> tracks;
+    const std::uint32_t movieTimescale = movieTimescaleOf(file, movie);
     for (const BoxHeader& box : childBoxes(file, movie)) {
-        if (box.type == "trak") tracks.push_back(readTrack(file, box));
+        if (box.type == "trak") tracks.push_back(readTrack(file, box, movieTimescale));
     }
     return tracks;
 }

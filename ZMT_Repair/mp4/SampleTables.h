@@ -1,7 +1,7 @@
 #pragma once
 // The sample tables of one track of a movie box, read as they stand (stts, ctts, stss, stsz,
-// stsc, stco/co64, with the media header's time scale, the handler and the first edit), and
-// where they put each sample. Nothing here is trusted: a damaged index may hold anything, and
+// stsc, stco/co64, with the media header's time scale, the handler and the edits before the
+// first one that shows media), and where they put each sample and when. Nothing here is trusted: a damaged index may hold anything, and
 // whether a table fits the data is decided elsewhere.
 #include "Boxes.h"
 
@@ -22,6 +22,7 @@ struct TrackTables {
     std::string handler;           // "vide", "soun", ...
     std::uint32_t timescale = 0;
     std::int64_t editMediaTime = 0;  // where in the media the first edit starts showing it
+    std::int64_t editDelay = 0;      // how long empty edits before it hold the track back, in timescale
     std::vector<std::pair<std::uint32_t, std::uint32_t>> timeToSample;      // count, duration
     std::vector<std::pair<std::uint32_t, std::int32_t>> compositionOffsets;  // count, offset
     std::optional<std::vector<std::uint32_t>> syncSamples;                  // 1-based; none: all are
@@ -41,6 +42,13 @@ struct TrackTables {
     std::vector<std::uint64_t> countFields;
 
     std::uint64_t timedSamples() const;
+    // The decoding time of each of the first `count` samples from stts, from 0, and where the last
+    // one ends; samples the table does not reach go on at its commonest step. Empty when a step
+    // is beyond `longest`.
+    std::vector<std::int64_t> decodingTimes(std::uint64_t count, std::uint32_t longest) const;
+    // The composition offset of each of the first `count` samples from ctts (0 without one);
+    // empty when the table covers another number of samples or an offset is beyond `longest`.
+    std::vector<std::int32_t> offsetsOf(std::uint64_t count, std::uint32_t longest) const;
     // The step between samples most of them have; 0 when the table has none.
     std::uint32_t commonestDuration() const;
     struct Chunk {

@@ -54,11 +54,12 @@ SampleDecodeTrial::SampleDecodeTrial(const AVCodecParameters& parameters)
     if (!decoder_ || !packet_ || !picture_) throw Unrecoverable(repairprotocol::reason::kBadReference, "The pictures of the reference cannot be decoded.");
 }
 
-bool SampleDecodeTrial::send(InputFile& file, SampleExtent sample) {
+bool SampleDecodeTrial::send(InputFile& file, SampleExtent sample, std::int64_t stamp) {
     if (sample.size == 0 || sample.size > static_cast<std::uint64_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) return false;
     if (av_new_packet(packet_.get(), static_cast<int>(sample.size)) < 0) throw std::bad_alloc();
     const bool read = file.readAt(sample.offset, packet_->data, static_cast<std::size_t>(sample.size)) == sample.size;
     packet_->flags |= AV_PKT_FLAG_KEY;
+    packet_->pts = stamp;
     const bool sent = read && avcodec_send_packet(decoder_.get(), packet_.get()) >= 0;
     av_packet_unref(packet_.get());
     return sent;
@@ -89,6 +90,34 @@ std::optional<std::uint64_t> SampleDecodeTrial::picturesOf(InputFile& file, Samp
         return std::nullopt;
     }
     return hash;
+}
+
+bool SampleDecodeTrial::decodesWhole(InputFile& file, SampleExtent sample, std::span<const SampleExtent> before) {
+    avcodec_flush_buffers(decoder_.get());
+    // Each picture is told by the stamp of its sample: only the one tried must be whole.
+    constexpr std::int64_t kTried = -1;
+    std::int64_t stamp = 0;
+    bool whole = true, seen = false;
+    const auto receive = [&]() {
+        for (;;) {
+            const int result = avcodec_receive_frame(decoder_.get(), picture_.get());
+            if (result == AVERROR_EOF || result == AVERROR(EAGAIN)) return;
+            if (result >= 0 && picture_->pts == kTried) {
+                seen = true;
+                whole = whole && picture_->decode_error_flags == 0;
+            } else if (result < 0) {
+                whole = false;
+            }
+            av_frame_unref(picture_.get());
+        }
+    };
+    for (const SampleExtent& anchor : before) {
+        send(file, anchor, stamp++);
+        receive();
+    }
+    if (!send(file, sample, kTried) || avcodec_send_packet(decoder_.get(), nullptr) < 0) return false;
+    receive();
+    return seen && whole;
 }
 
 }  // namespace zmtr::mp4

@@ -31,11 +31,16 @@ public:
 
     std::optional<std::uint64_t> picturesOf(InputFile& file, SampleExtent sample, std::span<const SampleExtent> before = {});
 
+    // True when `sample`, decoded after `before` (from a key picture on), gives its picture
+    // without an error, none of it concealed: bytes pushed into the middle of a slice often
+    // decode, only not to the end.
+    bool decodesWhole(InputFile& file, SampleExtent sample, std::span<const SampleExtent> before);
+
 private:
     media::CodecContextPtr decoder_;
     media::PacketPtr packet_;
     // Sends `sample`; false when it cannot be read or the decoder refuses it.
-    bool send(InputFile& file, SampleExtent sample);
+    bool send(InputFile& file, SampleExtent sample, std::int64_t stamp = AV_NOPTS_VALUE);
     // Receives what the decoder has ready, hashing the pictures into `hash`; false on an error
     // (or a picture with errors, if `strict`).
     bool receiveAll(bool strict, std::uint64_t& hash);

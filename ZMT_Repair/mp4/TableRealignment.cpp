@@ -18,6 +18,7 @@ struct PlacedChunk {
     TrackTables::Chunk chunk;
     bool video = false;
     std::uint64_t offset = 0;  // where it really lies
+    std::uint32_t lostBefore = 0;  // samples of its track left out right before it
 };
 
 class Realigner {
@@ -37,20 +38,43 @@ public:
         std::sort(chunks.begin(), chunks.end(),
                   [](const PlacedChunk& a, const PlacedChunk& b) { return a.chunk.offset < b.chunk.offset; });
         std::uint64_t shift = 0, previousEnd = 0;
+        bool droppedOne = false;  // a sample the bytes went into was left out since the last shift
         for (std::size_t i = 0; i < chunks.size(); ++i) {
-            PlacedChunk& placed = chunks[i];
-            const std::uint64_t at = placed.chunk.offset + shift;
+            const std::uint64_t at = chunks[i].chunk.offset + shift;
             if (at < previousEnd) return std::nullopt;  // chunks that overlap: the offsets are not the file's
-            if (!fits(placed, at)) {
-                const auto further = shiftBefore(chunks, i, at);
-                if (!further) return std::nullopt;
-                if (index_.firstDamage == UINT64_MAX) index_.firstDamage = at;
-                index_.skippedBytes += *further;
-                shift += *further;
-                // The bytes may have been pushed into the last picture before them, inside a
-                // NAL unit whose length still fits: decoding tells.
-                if (lastPicture_) suspects_.push_back(*lastPicture_);
+            if (!fits(chunks[i], at)) {
+                // The bytes went into this chunk: its samples before them are where they were.
+                if (const std::uint64_t before = samplesFitting(chunks[i], at); before > 0) {
+                    splitAfter(chunks, i, before);
+                } else if (const auto further = shiftBefore(chunks, i, at)) {
+                    if (index_.firstDamage == UINT64_MAX) index_.firstDamage = at;
+                    index_.skippedBytes += *further;
+                    shift += *further;
+                    droppedOne = false;
+                    // The bytes may have been pushed into the last picture before them, inside a
+                    // NAL unit whose length still fits: decoding tells.
+                    if (lastPicture_) suspects_.push_back(*lastPicture_);
+                } else if ((chunks[i].video || aac_) && !droppedOne) {
+                    // They went into the chunk's first sample, which no longer reads as one: it is
+                    // lost, and the samples after it are looked for further on.
+                    droppedOne = true;
+                    if (chunks[i].video) {
+                        const std::uint64_t sample = chunks[i].chunk.firstSample;
+                        lost_.push_back({static_cast<std::int64_t>(sample),
+                                         referredTo(at, chunks[i].tables->sizeOf(sample))});
+                        ++index_.damagedPictures;
+                        ++index_.picturesSeen;
+                    } else {
+                        ++index_.damagedSoundFrames;
+                    }
+                    dropFirstSample(chunks, i);
+                    --i;  // the chunk at i is looked at again (the one after it, if it is gone)
+                    continue;
+                } else {
+                    return std::nullopt;
+                }
             }
+            PlacedChunk& placed = chunks[i];
             placed.offset = placed.chunk.offset + shift;
             if (placed.video) lastPicture_ = static_cast<std::int64_t>(placed.chunk.firstSample + placed.chunk.samples - 1);
             previousEnd = placed.offset + placed.tables->bytesOf(placed.chunk);
@@ -72,20 +96,59 @@ private:
 
     // True when the chunk's samples are what its description says at `at`. PCM says nothing.
     bool fits(const PlacedChunk& placed, std::uint64_t at) {
+        if (at + placed.tables->bytesOf(placed.chunk) > file_.size()) return false;
+        return samplesFitting(placed, at) == placed.chunk.samples;
+    }
+
+    // How many of the chunk's samples, from its first, are what their description says at `at` on.
+    std::uint64_t samplesFitting(const PlacedChunk& placed, std::uint64_t at) {
         const TrackTables& tables = *placed.tables;
-        if (at + tables.bytesOf(placed.chunk) > file_.size()) return false;
-        if (!placed.video && !aac_) return true;
+        if (!placed.video && !aac_) return placed.chunk.samples;
         std::uint64_t offset = at;
         for (std::uint64_t i = 0; i < placed.chunk.samples; ++i) {
             const std::uint32_t size = tables.sizeOf(placed.chunk.firstSample + i);
             const SamplePlace place{offset, size};
-            if (placed.video ? !pictureAt(file_, *syntax_, nalLengthSize_, model_.video().largestSample, place)
-                             : !isAacFrame(place)) {
-                return false;
+            if (offset + size > file_.size() ||
+                (placed.video ? !pictureAt(file_, *syntax_, nalLengthSize_, model_.video().largestSample, place)
+                              : !isAacFrame(place))) {
+                return i;
             }
             offset += size;
         }
-        return true;
+        return placed.chunk.samples;
+    }
+
+    // Makes the samples of chunk `i` from `count` on a chunk of their own, after it.
+    static void splitAfter(std::vector<PlacedChunk>& chunks, std::size_t i, std::uint64_t count) {
+        PlacedChunk rest = chunks[i];
+        rest.chunk.offset += firstBytes(chunks[i], count);
+        rest.chunk.firstSample += count;
+        rest.chunk.samples -= count;
+        chunks[i].chunk.samples = count;
+        chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+    }
+
+    // Leaves out the first sample of chunk `i`, and the chunk when nothing else is in it; the
+    // next sample of its track keeps the time it stood for.
+    static void dropFirstSample(std::vector<PlacedChunk>& chunks, std::size_t i) {
+        PlacedChunk& placed = chunks[i];
+        if (placed.chunk.samples > 1) {
+            placed.chunk.offset += firstBytes(placed, 1);
+            ++placed.chunk.firstSample;
+            --placed.chunk.samples;
+            ++placed.lostBefore;
+            return;
+        }
+        const auto next = std::find_if(chunks.begin() + static_cast<std::ptrdiff_t>(i) + 1, chunks.end(),
+                                       [&](const PlacedChunk& other) { return other.tables == placed.tables; });
+        if (next != chunks.end()) next->lostBefore += placed.lostBefore + 1;
+        chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    static std::uint64_t firstBytes(const PlacedChunk& placed, std::uint64_t count) {
+        std::uint64_t bytes = 0;
+        for (std::uint64_t i = 0; i < count; ++i) bytes += placed.tables->sizeOf(placed.chunk.firstSample + i);
+        return bytes;
     }
 
     bool isAacFrame(const SamplePlace& place) {
@@ -138,14 +201,18 @@ private:
                 if (placed.video) {
                     takePicture(offset, size, static_cast<std::int64_t>(sample), order, awaitingKey);
                 } else {
-                    index_.audio.push_back({offset, size, 1, -1, 0});
+                    AudioSample sound{offset, size, 1, -1, 0};
+                    sound.framesLostBefore = i == 0 ? placed.lostBefore : 0;
+                    index_.audio.push_back(sound);
                 }
                 offset += size;
             }
         }
     }
 
-    // A picture the bytes went into does not decode; those after it refer to it, up to the next key.
+    // A picture the bytes went into does not decode whole: it is left out. The pictures after it
+    // are kept as the data holds them, unless they may refer to it: those up to the next key
+    // picture would not decode without it.
     void leaveOutDamagedPictures() {
         std::vector<VideoSample>& video = index_.video;
         SampleDecodeTrial trial(*model_.video().parameters);
@@ -156,10 +223,39 @@ private:
             while (key != video.begin() && !key->key) --key;
             std::vector<SampleExtent> before;
             for (auto picture = key; picture != at; ++picture) before.push_back({picture->offset, picture->size});
-            if (trial.picturesOf(file_, {at->offset, at->size}, before)) continue;
-            const auto nextKey = std::find_if(at + 1, video.end(), [](const VideoSample& p) { return p.key; });
-            video.erase(at, nextKey);
+            if (trial.decodesWhole(file_, {at->offset, at->size}, before)) continue;
+            lost_.push_back({suspect, referredTo(at->offset, at->size)});
+            video.erase(at);
+            ++index_.damagedPictures;
         }
+        for (const auto& [slot, referred] : lost_) {
+            if (!referred) continue;
+            const auto after = std::find_if(video.begin(), video.end(), [&](const VideoSample& p) { return p.slot > slot; });
+            const auto nextKey = std::find_if(after, video.end(), [](const VideoSample& p) { return p.key; });
+            index_.picturesReferringToDamage += nextKey - after;
+            video.erase(after, nextKey);
+        }
+    }
+
+    // False only when the picture at `offset` says no other picture refers to it; its units are
+    // read up to its first slice, as far as they still read.
+    bool referredTo(std::uint64_t offset, std::uint32_t size) {
+        const auto lengthSize = static_cast<std::uint64_t>(nalLengthSize_);
+        const std::uint64_t end = offset + size;
+        for (std::uint64_t at = offset; at + lengthSize < end;) {
+            const auto head = file_.view(at, static_cast<std::size_t>(lengthSize) + NalSyntax::headBytes);
+            if (head.size() <= lengthSize) return true;
+            std::uint64_t length = 0;
+            for (std::uint64_t i = 0; i < lengthSize; ++i) length = (length << 8) | head[static_cast<std::size_t>(i)];
+            if (length == 0 || length > end - at - lengthSize) return true;
+            const auto body = head.subspan(static_cast<std::size_t>(lengthSize),
+                                           std::min<std::size_t>(head.size() - static_cast<std::size_t>(lengthSize), static_cast<std::size_t>(length)));
+            const NalFacts facts = syntax_->inspect(body, static_cast<std::size_t>(length));
+            if (facts.role == NalFacts::Role::Invalid) return true;
+            if (facts.role == NalFacts::Role::Slice) return facts.anchorsOrder;
+            at += lengthSize + length;
+        }
+        return true;
     }
 
     // Pictures before the first key one cannot be decoded; their time passes all the same.
@@ -187,6 +283,7 @@ private:
     SampleIndex index_;
     std::optional<std::int64_t> lastPicture_;  // the last picture placed so far
     std::vector<std::int64_t> suspects_;       // pictures bytes may have been pushed into
+    std::vector<std::pair<std::int64_t, bool>> lost_;  // pictures left out, and whether others may refer to them
 };
 
 }  // namespace

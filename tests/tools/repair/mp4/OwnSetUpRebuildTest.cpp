@@ -99,17 +99,33 @@ fs::path makeAlone(const std::string& name, const TempDir& dir, fs::path& origin
     return damaged;
 }
 
+// A fixture made alone, and where its rebuilt file goes.
+struct Alone {
+    explicit Alone(const std::string& fixture)
+        : damaged(makeAlone(fixture, dir, original)), out(dir / ("rebuilt" + damaged.extension().string())) {}
+    TempDir dir;
+    fs::path original;
+    fs::path damaged;
+    fs::path out;
+};
+
+// The test's name: its fixture's.
+template <typename Param>
+std::string fixtureName(const testing::TestParamInfo<Param>& param) {
+    std::string name = param.param.fixture;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
 class OwnSetUpRebuild : public testing::TestWithParam<Case> {};
 
 TEST_P(OwnSetUpRebuild, KeepsThePicturesBeforeTheDamageInSyncWithTheirSound) {
     const Case& c = GetParam();
-    TempDir dir;
-    fs::path original;
-    const fs::path damaged = makeAlone(c.fixture, dir, original);
+    const Alone alone(c.fixture);
+    const fs::path &dir = alone.dir.path(), &original = alone.original, &damaged = alone.damaged, &out = alone.out;
     ASSERT_FALSE(damaged.empty());
     std::optional<fs::path> reference;
     if (c.withReference) reference = dir / "in" / ("same-camera" + damaged.extension().string());
-    const fs::path out = dir / ("rebuilt" + damaged.extension().string());
 
     const zmtr::RepairReport report = repairInto(damaged, reference, out);
 
@@ -158,17 +174,76 @@ INSTANTIATE_TEST_SUITE_P(Recordings, OwnSetUpRebuild, testing::Values(
     Case{"mov-pcm-own-index-stco-zeroed", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-own-index-junk", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-own-index-junk-front", false, "Index rebuilt from the data with the recording's own sample descriptions."},
+    Case{"mp4-own-index-junk-in-picture", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-carved", false, "Index rebuilt from the data with reference same-camera.mp4."},
     Case{"mp4-carved-bare", true, "Index rebuilt from the data with reference same-camera.mp4."},
     Case{"mp4-inband-no-index", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
     Case{"mp4-inband-no-index-cut", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
     Case{"mp4-hevc-inband-no-index", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
     Case{"mp4-inband-carved", false, "Index rebuilt from the data with the parameter sets the pictures carry."}),
-    [](const testing::TestParamInfo<Case>& param) {
-        std::string name = param.param.fixture;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
+    fixtureName<Case>);
+
+struct TimesCase {
+    const char* fixture;
+    const char* timesFinding;    // what the report says of the index's times
+    std::size_t picturesLeftOut;  // damaged, or up to the next key picture after a damaged one
+};
+
+std::ostream& operator<<(std::ostream& out, const TimesCase& c) { return out << c.fixture; }
+
+class OwnIndexTimes : public testing::TestWithParam<TimesCase> {};
+
+// Where the index's times still hold, the rebuilt file shows every picture when the recording
+// did: a frame rate that changes (30, 15, then 24 a second) and B-pictures shown out of their
+// decoding order come out with the original's stamps, not spaced evenly.
+TEST_P(OwnIndexTimes, ThePicturesKeepTheStampsTheirIndexGives) {
+    const TimesCase& c = GetParam();
+    const Alone alone(c.fixture);
+    const fs::path &original = alone.original, &damaged = alone.damaged, &out = alone.out;
+    ASSERT_FALSE(damaged.empty());
+
+    const zmtr::RepairReport report = repairInto(damaged, std::nullopt, out);
+
+    EXPECT_EQ(report.verdict, zmtr::RepairReport::Verdict::Mended);
+    const auto times = std::find_if(report.findings.begin(), report.findings.end(), [](const zmtr::Finding& finding) {
+        return finding.code == repairprotocol::finding::kIndexTimesKept;
     });
+    ASSERT_NE(times, report.findings.end());
+    EXPECT_EQ(times->text, c.timesFinding);
+    EXPECT_EQ(repairtest::decodingErrors(out), "");
+
+    std::map<std::string, const ProbedPacket*> originalByBytes;
+    const auto originalPackets = repairtest::probePackets(original);
+    for (const ProbedPacket& packet : originalPackets) originalByBytes.emplace(packet.hash, &packet);
+    std::size_t pictures = 0, matched = 0, moved = 0;
+    double largest = 0.0;
+    for (const ProbedPacket& packet : repairtest::probePackets(out)) {
+        pictures += packet.type == 'v';
+        const auto found = originalByBytes.find(packet.hash);
+        if (packet.hash.empty() || found == originalByBytes.end() || found->second->type != packet.type) continue;
+        ++matched;
+        const double difference = std::abs(packet.pts - found->second->pts);
+        largest = std::max(largest, difference);
+        if (difference > 1e-6 || packet.key != found->second->key) ++moved;
+    }
+    const auto originalPictures = static_cast<std::size_t>(
+        std::count_if(originalPackets.begin(), originalPackets.end(), [](const ProbedPacket& p) { return p.type == 'v'; }));
+    EXPECT_EQ(pictures + c.picturesLeftOut, originalPictures);
+    EXPECT_GE(matched * 100, originalPackets.size() * 95) << matched << " of " << originalPackets.size();
+    EXPECT_EQ(moved, 0u) << "largest difference " << largest << " s";
+    std::cout << c.fixture << ": " << pictures << " of " << originalPictures << " pictures, " << matched
+              << " packets found again, " << moved << " with other stamps (largest difference " << largest * 1000 << " ms)\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, OwnIndexTimes, testing::Values(
+    TimesCase{"mp4-own-index-changing-rate-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
+    TimesCase{"mov-own-index-changing-rate-pcm-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
+    TimesCase{"mp4-own-index-junk", "The pictures keep the times the index gives them and its key pictures.", 0},
+    TimesCase{"mp4-own-index-junk-in-picture", "The pictures keep the times the index gives them and its key pictures.", 20},
+    TimesCase{"mp4-own-index-counts-disagree",
+              "The pictures keep the times the index gives them and its key pictures; the last 50 of 150, which its "
+              "time table does not reach, follow at its usual step.", 0}),
+    fixtureName<TimesCase>);
 
 // An index that still describes its data, damaged or cut as that may be, is the remux's to mend.
 TEST(OwnIndexFit, AnIndexThatStillDescribesItsDataIsLeftToTheRemux) {
