@@ -1,6 +1,6 @@
 #include "IndexFit.h"
 
-#include "AacFrames.h"
+#include "SamplePictures.h"
 
 #include <algorithm>
 
@@ -19,43 +19,6 @@ std::vector<std::size_t> samplesToCheck(std::size_t count) {
     std::sort(chosen.begin(), chosen.end());
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
     return chosen;
-}
-
-}  // namespace
-
-std::optional<NalFacts> pictureAt(InputFile& file, const NalSyntax& syntax, int nalLengthSize, std::uint32_t largest,
-                                  const SamplePlace& place) {
-    if (place.size > largest) return std::nullopt;
-    const auto lengthSize = static_cast<std::uint64_t>(nalLengthSize);
-    std::uint64_t at = place.offset;
-    const std::uint64_t end = place.offset + place.size;
-    const std::size_t headSize = static_cast<std::size_t>(lengthSize) + NalSyntax::headBytes;
-    std::optional<NalFacts> firstSlice;
-    while (at < end) {
-        if (end - at <= lengthSize) return std::nullopt;
-        // Served from the read-ahead window: a search tries this at every offset of a stretch.
-        const auto head = file.view(at, static_cast<std::size_t>(std::min<std::uint64_t>(headSize, end - at)));
-        if (head.size() <= lengthSize) return std::nullopt;
-        std::uint64_t length = 0;
-        for (std::uint64_t i = 0; i < lengthSize; ++i) length = (length << 8) | head[static_cast<std::size_t>(i)];
-        if (length == 0 || length > end - at - lengthSize) return std::nullopt;
-        const auto body = head.subspan(static_cast<std::size_t>(lengthSize),
-                                       std::min<std::size_t>(head.size() - static_cast<std::size_t>(lengthSize), static_cast<std::size_t>(length)));
-        const NalFacts facts = syntax.inspect(body, static_cast<std::size_t>(length));
-        if (facts.role == NalFacts::Role::Invalid) return std::nullopt;
-        if (facts.role == NalFacts::Role::Slice && !firstSlice) firstSlice = facts;
-        at += lengthSize + length;
-    }
-    return firstSlice;
-}
-
-namespace {
-
-bool isAacFrame(InputFile& file, AacFrames& frames, const SamplePlace& place) {
-    if (place.size == 0 || place.size > frames.largestFrame()) return false;
-    std::vector<std::uint8_t> bytes(place.size);
-    if (file.readAt(place.offset, bytes.data(), bytes.size()) != bytes.size()) return false;
-    return frames.isOneFrame(bytes);
 }
 
 class TrackCheck {
@@ -101,20 +64,12 @@ private:
 
 bool indexFitsData(InputFile& file, const OwnIndexReference& model, const MovieBox& movie) {
     const TrackCheck check(file, movie);
-    int nalLengthSize = 0;
-    const std::unique_ptr<NalSyntax> syntax = model.makeSyntax(nalLengthSize);
-    if (!check.fits(model.videoTables(), [&](const SamplePlace& place) {
-            return pictureAt(file, *syntax, nalLengthSize, model.video().largestSample, place).has_value();
-        })) {
+    SamplePictures samples(file, model);
+    if (!check.fits(model.videoTables(), [&](const SamplePlace& place) { return samples.pictureAt(place).has_value(); })) {
         return false;
     }
     const TrackTables* sound = model.audioTables();
-    if (!sound) return true;
-    if (model.audioKind() == AudioKind::Aac) {
-        AacFrames frames(*model.audio().parameters);
-        return check.fits(*sound, [&](const SamplePlace& place) { return isAacFrame(file, frames, place); });
-    }
-    return check.fits(*sound, [](const SamplePlace&) { return true; });
+    return !sound || check.fits(*sound, [&](const SamplePlace& place) { return samples.soundAt(place); });
 }
 
 }  // namespace zmtr::mp4

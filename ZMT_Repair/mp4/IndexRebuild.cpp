@@ -255,7 +255,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
         if (copy) scanner.onSettled([&](const SampleIndex& found, std::uint64_t settled) { copy->settledUpTo(found, settled); });
         placed = scanner.scan();
     }
-    const OwnTimes times = ownIndex ? keepOwnTimes(*placed, ownIndex->videoTables()) : OwnTimes{};
+    const OwnTimes times = ownIndex ? keepOwnTimes(*placed, ownIndex->videoTables(), ownIndex->hasNalUnits()) : OwnTimes{};
     const SampleIndex& index = *placed;
     if (index.video.empty()) throw Unrecoverable(source.failure, source.noPicture);
 

@@ -1,5 +1,6 @@
 #include "OwnIndexReference.h"
 
+#include "PictureSyntax.h"
 #include "RepairTypes.h"
 
 #include <algorithm>
@@ -105,7 +106,10 @@ std::string otherTrackName(const AVStream* stream, const TrackTables& tables) {
     return std::string(type ? type : "data") + " (" + codec + ")";
 }
 
-bool isCodecWeRebuild(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC; }
+bool isNalCodec(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC; }
+
+// Pictures the rebuild finds in the data: NAL units, or a frame syntax of their own.
+bool isCodecWeRebuild(const AVCodecParameters& video) { return isNalCodec(video.codec_id) || makePictureSyntax(video, 0); }
 
 // Times as the tables give them: time scale, the commonest step, the first sample's decoding and
 // presentation times on the time line the edits make (the first one that shows media, held back
@@ -152,14 +156,16 @@ OwnIndexReference::OwnIndexReference(const std::filesystem::path& path, InputFil
         const AVCodecParameters& parameters = *stream->codecpar;
         // libavformat makes a stream of each track in turn; the handler says it is the same one.
         if (!video && parameters.codec_type == AVMEDIA_TYPE_VIDEO && tables_[i].handler == "vide" &&
-            isCodecWeRebuild(parameters.codec_id)) {
+            isCodecWeRebuild(parameters)) {
             video = i;
         } else if (!audioTrack_ && parameters.codec_type == AVMEDIA_TYPE_AUDIO && tables_[i].handler == "soun") {
             audioTrack_ = i;
         }
     }
     if (!video) {
-        throw Unrecoverable(repairprotocol::reason::kUnsupportedCodec, "The index of this recording describes no H.264 or HEVC video that could be rebuilt.");
+        throw Unrecoverable(repairprotocol::reason::kUnsupportedCodec,
+                            "The index of this recording describes no video that could be rebuilt: H.264, HEVC, ProRes, "
+                            "Motion JPEG, MPEG-4 video or H.263.");
     }
     videoTrack_ = *video;
     // The tracks in their order: the other ones are named where the rebuilt file leaves them out.
@@ -173,8 +179,14 @@ OwnIndexReference::OwnIndexReference(const std::filesystem::path& path, InputFil
         }
     }
     video_ = describe(*descriptions.stream(videoTrack_));
+    // Read without samples, some descriptions (MPEG-4 video's) leave the size to the first picture.
+    if (video_.parameters->width == 0 || video_.parameters->height == 0) {
+        video_.parameters->width = static_cast<int>(tables_[videoTrack_].width);
+        video_.parameters->height = static_cast<int>(tables_[videoTrack_].height);
+    }
     const AVCodecParameters& picture = *video_.parameters;
-    videoCodec_ = picture.codec_id == AV_CODEC_ID_H264 ? VideoCodec::H264 : VideoCodec::Hevc;
+    hasNalUnits_ = isNalCodec(picture.codec_id);
+    videoCodec_ = picture.codec_id == AV_CODEC_ID_HEVC ? VideoCodec::Hevc : VideoCodec::H264;
     const TrackTables& videoTables = tables_[videoTrack_];
     takeTimes(videoTables, std::max<std::uint32_t>(1, videoTables.timescale / kDefaultPictureRate), video_);
     video_.frameRate = AVRational{static_cast<int>(videoTables.timescale), static_cast<int>(video_.sampleDuration)};
@@ -185,7 +197,7 @@ OwnIndexReference::OwnIndexReference(const std::filesystem::path& path, InputFil
                                          : std::uint64_t{8} << 20;
     video_.largestSample = largestSample(videoTables, rawPicture);
     int nalLengthSize = 0;
-    if (!makeSyntax(nalLengthSize)) {
+    if (hasNalUnits_ && !makeSyntax(nalLengthSize)) {
         throw Unrecoverable(repairprotocol::reason::kNothingPlayable, "The video set-up in the index of this recording cannot be read.");
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A damaged file's own index as the model of its recording, in place of a healthy sibling: the
-// codec set-up of its sample descriptions (stsd: avcC/hvcC, esds, the sound's layout) and, of its
-// tables, the times they give (time scale, sample steps, the first edit, composition offsets).
-// Where its samples lie is what the scan of the media data finds out again.
+// codec set-up of its sample descriptions (stsd: avcC/hvcC, esds, ProRes, JPEG, MPEG-4 video and
+// H.263 pictures, the sound's layout) and its tables, whose times the rebuilt pictures keep
+// (OwnTableTimes). Where its samples lie is what the scan of the media data finds out again.
 #include "Boxes.h"
 #include "ReferenceRecording.h"
 #include "SampleTables.h"
@@ -14,8 +14,8 @@ namespace zmtr::mp4 {
 
 class OwnIndexReference final : public ReferenceRecording {
 public:
-    // `movie` is the file's movie box. Throws Unrecoverable when its descriptions hold no H.264 or
-    // HEVC video whose set-up reads.
+    // `movie` is the file's movie box. Throws Unrecoverable when its descriptions hold no video of
+    // a codec the rebuild finds in the data, whose set-up reads.
     OwnIndexReference(const std::filesystem::path& path, InputFile& file, const MovieBox& movie);
 
     const TrackTables& videoTables() const { return tables_[videoTrack_]; }

@@ -76,13 +76,14 @@ void matchByPlace(const SampleIndex& index, std::uint64_t count, std::vector<std
     }
 }
 
-// True when the samples rise, and the tables show the pictures of each sequence in the order
-// their own picture order gives them: else the times are not these pictures'.
+// True when the samples rise and, where the pictures carry an order, the tables show those of
+// each sequence in that order: else the times are not these pictures'.
 bool consistent(const std::vector<VideoSample>& video, const std::vector<std::int64_t>& sample,
-                const std::vector<std::int64_t>& shown) {
+                const std::vector<std::int64_t>& shown, bool ordered) {
     for (std::size_t p = 0; p < video.size(); ++p) {
         if (sample[p] < 0 || (p > 0 && sample[p] <= sample[p - 1])) return false;
     }
+    if (!ordered) return true;
     std::map<std::uint32_t, std::vector<std::size_t>> sequences;
     for (std::size_t p = 0; p < video.size(); ++p) sequences[video[p].order.sequence].push_back(p);
     for (auto& [sequence, pictures] : sequences) {
@@ -97,7 +98,7 @@ bool consistent(const std::vector<VideoSample>& video, const std::vector<std::in
 
 }  // namespace
 
-OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables) {
+OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables, bool ordered) {
     OwnTimes result;
     std::vector<VideoSample>& video = index.video;
     result.pictures = video.size();
@@ -120,7 +121,7 @@ OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables) {
             shown[p] = decoding[t] + offsets[t] + shift;
         }
     }
-    if (!consistent(video, sample, shown)) return result;
+    if (!consistent(video, sample, shown, ordered)) return result;
 
     index.tableTimes.clear();
     for (std::size_t p = 0; p < video.size(); ++p) {

@@ -20,6 +20,8 @@ struct OwnTimes {
 
 // Fills `index.tableTimes` (and the key flags from stss) when the times of `tables` are
 // consistent and every picture of `index` is found among its samples; else leaves it alone.
-OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables);
+// `ordered`: the pictures' own order (NAL units' picture order counts) must agree with the
+// tables'; other codecs' pictures carry none the rebuild reads.
+OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables, bool ordered);
 
 }  // namespace zmtr::mp4

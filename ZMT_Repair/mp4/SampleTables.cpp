@@ -139,6 +139,17 @@ std::uint32_t movieTimescaleOf(InputFile& file, const BoxHeader& movie) {
     return bytes.size() >= at + 4 ? read32(bytes, at) : 0;
 }
 
+// The picture size of the first sample description, for a track of pictures: its entry's
+// fields after the full box header and the count, then size, type, 6 reserved bytes, the data
+// reference, 16 bytes of version and reserved fields.
+void readPictureSize(InputFile& file, const BoxHeader& descriptions, TrackTables& tables) {
+    constexpr std::size_t kWidthAt = 8 + 8 + 8 + 16;
+    const auto bytes = payloadOf(file, descriptions);
+    if (tables.handler != "vide" || bytes.size() < kWidthAt + 4) return;
+    tables.width = (std::uint32_t{bytes[kWidthAt]} << 8) | bytes[kWidthAt + 1];
+    tables.height = (std::uint32_t{bytes[kWidthAt + 2]} << 8) | bytes[kWidthAt + 3];
+}
+
 TrackTables readTrack(InputFile& file, const BoxHeader& track, std::uint32_t movieTimescale) {
     TrackTables tables;
     tables.track = track;
@@ -154,6 +165,7 @@ TrackTables readTrack(InputFile& file, const BoxHeader& track, std::uint32_t mov
     if (!sampleTable) return tables;
     for (const BoxHeader& table : childBoxes(file, *sampleTable)) {
         if (table.type == "stts" || table.type == "ctts") readTimes(file, table, tables);
+        if (table.type == "stsd") readPictureSize(file, table, tables);
         if (table.type == "stss") readSyncSamples(file, table, tables);
         if (table.type == "stsz") readSizes(file, table, tables);
         if (table.type == "stsc" || table.type == "stco" || table.type == "co64") readChunks(file, table, tables);

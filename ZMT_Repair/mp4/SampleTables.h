@@ -21,6 +21,7 @@ struct TrackTables {
     BoxHeader track;               // the trak box
     std::string handler;           // "vide", "soun", ...
     std::uint32_t timescale = 0;
+    std::uint32_t width = 0, height = 0;  // of the first visual sample description
     std::int64_t editMediaTime = 0;  // where in the media the first edit starts showing it
     std::int64_t editDelay = 0;      // how long empty edits before it hold the track back, in timescale
     std::vector<std::pair<std::uint32_t, std::uint32_t>> timeToSample;      // count, duration

@@ -1,7 +1,6 @@
 #include "TableRealignment.h"
 
-#include "AacFrames.h"
-#include "IndexFit.h"
+#include "SamplePictures.h"
 #include "StrictDecoder.h"
 
 #include <algorithm>
@@ -24,15 +23,13 @@ struct PlacedChunk {
 class Realigner {
 public:
     Realigner(InputFile& file, const OwnIndexReference& model, const RepairContext& context)
-        : file_(file), model_(model), context_(context), syntax_(model.makeSyntax(nalLengthSize_)) {
-        if (model.audioKind() == AudioKind::Aac) aac_.emplace(*model.audio().parameters);
-    }
+        : file_(file), model_(model), context_(context), samples_(file, model) {}
 
     std::optional<SampleIndex> run() {
         std::vector<PlacedChunk> chunks;
         if (!collect(model_.videoTables(), true, chunks)) return std::nullopt;
         if (const TrackTables* sound = model_.audioTables()) {
-            if (model_.audioKind() != AudioKind::Aac && model_.audioKind() != AudioKind::Pcm) return std::nullopt;
+            if (model_.audioKind() == AudioKind::Other) return std::nullopt;
             if (!collect(*sound, false, chunks)) return std::nullopt;
         }
         std::sort(chunks.begin(), chunks.end(),
@@ -54,14 +51,14 @@ public:
                     // The bytes may have been pushed into the last picture before them, inside a
                     // NAL unit whose length still fits: decoding tells.
                     if (lastPicture_) suspects_.push_back(*lastPicture_);
-                } else if ((chunks[i].video || aac_) && !droppedOne) {
+                } else if ((chunks[i].video || samples_.soundIsChecked()) && !droppedOne) {
                     // They went into the chunk's first sample, which no longer reads as one: it is
                     // lost, and the samples after it are looked for further on.
                     droppedOne = true;
                     if (chunks[i].video) {
                         const std::uint64_t sample = chunks[i].chunk.firstSample;
                         lost_.push_back({static_cast<std::int64_t>(sample),
-                                         referredTo(at, chunks[i].tables->sizeOf(sample))});
+                                         samples_.referredTo({at, chunks[i].tables->sizeOf(sample)})});
                         ++index_.damagedPictures;
                         ++index_.picturesSeen;
                     } else {
@@ -103,16 +100,12 @@ private:
     // How many of the chunk's samples, from its first, are what their description says at `at` on.
     std::uint64_t samplesFitting(const PlacedChunk& placed, std::uint64_t at) {
         const TrackTables& tables = *placed.tables;
-        if (!placed.video && !aac_) return placed.chunk.samples;
+        if (!placed.video && !samples_.soundIsChecked()) return placed.chunk.samples;
         std::uint64_t offset = at;
         for (std::uint64_t i = 0; i < placed.chunk.samples; ++i) {
             const std::uint32_t size = tables.sizeOf(placed.chunk.firstSample + i);
             const SamplePlace place{offset, size};
-            if (offset + size > file_.size() ||
-                (placed.video ? !pictureAt(file_, *syntax_, nalLengthSize_, model_.video().largestSample, place)
-                              : !isAacFrame(place))) {
-                return i;
-            }
+            if (offset + size > file_.size() || (placed.video ? !samples_.pictureAt(place) : !samples_.soundAt(place))) return i;
             offset += size;
         }
         return placed.chunk.samples;
@@ -151,11 +144,6 @@ private:
         return bytes;
     }
 
-    bool isAacFrame(const SamplePlace& place) {
-        if (place.size == 0 || place.size > aac_->largestFrame()) return false;
-        return aac_->isOneFrame(file_.view(place.offset, place.size));
-    }
-
     // How much further on than `at` chunk `i` lies. Looked for with the next chunk of pictures
     // (telling pictures at an offset takes a few reads; sound would take a decoding each), and
     // a chunk of AAC sound must then decode there.
@@ -189,7 +177,7 @@ private:
         for (const PlacedChunk& placed : chunks) {
             const TrackTables& tables = *placed.tables;
             std::uint64_t offset = placed.offset;
-            if (!placed.video && tables.constantSize != 0) {
+            if (!placed.video && model_.audioKind() == AudioKind::Pcm && tables.constantSize != 0) {
                 const auto bytes = static_cast<std::uint32_t>(tables.bytesOf(placed.chunk));
                 const auto frameBytes = static_cast<std::uint32_t>(std::max(model_.pcmFrameBytes(), 1));
                 index_.audio.push_back({offset, bytes, bytes / frameBytes, -1, 0});
@@ -224,7 +212,7 @@ private:
             std::vector<SampleExtent> before;
             for (auto picture = key; picture != at; ++picture) before.push_back({picture->offset, picture->size});
             if (trial.decodesWhole(file_, {at->offset, at->size}, before)) continue;
-            lost_.push_back({suspect, referredTo(at->offset, at->size)});
+            lost_.push_back({suspect, samples_.referredTo({at->offset, at->size})});
             video.erase(at);
             ++index_.damagedPictures;
         }
@@ -237,32 +225,11 @@ private:
         }
     }
 
-    // False only when the picture at `offset` says no other picture refers to it; its units are
-    // read up to its first slice, as far as they still read.
-    bool referredTo(std::uint64_t offset, std::uint32_t size) {
-        const auto lengthSize = static_cast<std::uint64_t>(nalLengthSize_);
-        const std::uint64_t end = offset + size;
-        for (std::uint64_t at = offset; at + lengthSize < end;) {
-            const auto head = file_.view(at, static_cast<std::size_t>(lengthSize) + NalSyntax::headBytes);
-            if (head.size() <= lengthSize) return true;
-            std::uint64_t length = 0;
-            for (std::uint64_t i = 0; i < lengthSize; ++i) length = (length << 8) | head[static_cast<std::size_t>(i)];
-            if (length == 0 || length > end - at - lengthSize) return true;
-            const auto body = head.subspan(static_cast<std::size_t>(lengthSize),
-                                           std::min<std::size_t>(head.size() - static_cast<std::size_t>(lengthSize), static_cast<std::size_t>(length)));
-            const NalFacts facts = syntax_->inspect(body, static_cast<std::size_t>(length));
-            if (facts.role == NalFacts::Role::Invalid) return true;
-            if (facts.role == NalFacts::Role::Slice) return facts.anchorsOrder;
-            at += lengthSize + length;
-        }
-        return true;
-    }
-
     // Pictures before the first key one cannot be decoded; their time passes all the same.
     void takePicture(std::uint64_t offset, std::uint32_t size, std::int64_t slot, PictureOrderCounter& order,
                      bool& awaitingKey) {
         ++index_.picturesSeen;
-        const auto slice = pictureAt(file_, *syntax_, nalLengthSize_, model_.video().largestSample, {offset, size});
+        const auto slice = samples_.pictureAt({offset, size});
         if (!slice || (awaitingKey && !slice->key)) return;
         VideoSample picture;
         picture.offset = offset;
@@ -277,9 +244,7 @@ private:
     InputFile& file_;
     const OwnIndexReference& model_;
     const RepairContext& context_;
-    int nalLengthSize_ = 0;
-    std::unique_ptr<NalSyntax> syntax_;
-    std::optional<AacFrames> aac_;
+    SamplePictures samples_;
     SampleIndex index_;
     std::optional<std::int64_t> lastPicture_;  // the last picture placed so far
     std::vector<std::int64_t> suspects_;       // pictures bytes may have been pushed into

@@ -195,7 +195,8 @@ class OwnIndexTimes : public testing::TestWithParam<TimesCase> {};
 
 // Where the index's times still hold, the rebuilt file shows every picture when the recording
 // did: a frame rate that changes (30, 15, then 24 a second) and B-pictures shown out of their
-// decoding order come out with the original's stamps, not spaced evenly.
+// decoding order come out with the original's stamps, not spaced evenly; pictures and sound of
+// every codec the rebuild finds in the data are found with the set-up of the file's own index.
 TEST_P(OwnIndexTimes, ThePicturesKeepTheStampsTheirIndexGives) {
     const TimesCase& c = GetParam();
     const Alone alone(c.fixture);
@@ -212,24 +213,30 @@ TEST_P(OwnIndexTimes, ThePicturesKeepTheStampsTheirIndexGives) {
     EXPECT_EQ(times->text, c.timesFinding);
     EXPECT_EQ(repairtest::decodingErrors(out), "");
 
-    std::map<std::string, const ProbedPacket*> originalByBytes;
+    // Packets found again by their bytes, where those are the original's only once (a steady tone
+    // repeats its sound).
+    std::map<std::string, std::vector<const ProbedPacket*>> originalByBytes;
     const auto originalPackets = repairtest::probePackets(original);
-    for (const ProbedPacket& packet : originalPackets) originalByBytes.emplace(packet.hash, &packet);
-    std::size_t pictures = 0, matched = 0, moved = 0;
+    for (const ProbedPacket& packet : originalPackets) originalByBytes[packet.hash].push_back(&packet);
+    std::size_t pictures = 0, matched = 0, moved = 0, unique = 0;
+    for (const auto& [hash, packets] : originalByBytes) unique += !hash.empty() && packets.size() == 1;
     double largest = 0.0;
     for (const ProbedPacket& packet : repairtest::probePackets(out)) {
         pictures += packet.type == 'v';
         const auto found = originalByBytes.find(packet.hash);
-        if (packet.hash.empty() || found == originalByBytes.end() || found->second->type != packet.type) continue;
+        if (packet.hash.empty() || found == originalByBytes.end() || found->second.size() != 1) continue;
+        const ProbedPacket& before = *found->second.front();
+        if (before.type != packet.type) continue;
         ++matched;
-        const double difference = std::abs(packet.pts - found->second->pts);
+        const double difference = std::abs(packet.pts - before.pts);
         largest = std::max(largest, difference);
-        if (difference > 1e-6 || packet.key != found->second->key) ++moved;
+        if (difference > 1e-6 || packet.key != before.key) ++moved;
     }
     const auto originalPictures = static_cast<std::size_t>(
         std::count_if(originalPackets.begin(), originalPackets.end(), [](const ProbedPacket& p) { return p.type == 'v'; }));
     EXPECT_EQ(pictures + c.picturesLeftOut, originalPictures);
-    EXPECT_GE(matched * 100, originalPackets.size() * 95) << matched << " of " << originalPackets.size();
+    EXPECT_GE(matched * 100, unique * 95) << matched << " of " << unique;
+    EXPECT_GE(unique * 2, originalPackets.size()) << "too few packets to tell apart";
     EXPECT_EQ(moved, 0u) << "largest difference " << largest << " s";
     std::cout << c.fixture << ": " << pictures << " of " << originalPictures << " pictures, " << matched
               << " packets found again, " << moved << " with other stamps (largest difference " << largest * 1000 << " ms)\n";
@@ -240,6 +247,10 @@ INSTANTIATE_TEST_SUITE_P(Recordings, OwnIndexTimes, testing::Values(
     TimesCase{"mov-own-index-changing-rate-pcm-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
     TimesCase{"mp4-own-index-junk", "The pictures keep the times the index gives them and its key pictures.", 0},
     TimesCase{"mp4-own-index-junk-in-picture", "The pictures keep the times the index gives them and its key pictures.", 20},
+    TimesCase{"mov-prores-pcm24-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0},
+    TimesCase{"mov-mjpeg-alaw-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0},
+    TimesCase{"mp4-mpeg4-ac3-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
+    TimesCase{"3gp-h263-aac-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
     TimesCase{"mp4-own-index-counts-disagree",
               "The pictures keep the times the index gives them and its key pictures; the last 50 of 150, which its "
               "time table does not reach, follow at its usual step.", 0}),
