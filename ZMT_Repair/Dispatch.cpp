@@ -39,9 +39,13 @@ Mending mend(const std::filesystem::path& input, const std::optional<std::filesy
     if (mp4::OwnIndexDoesNotFit(input)) return {mp4::RebuildFromOwnIndex(input, output, context), input};
 
     RemuxResult remux = CopyOrRemux(input, output, context, copyHealthy);
-    if (!remux.opened)
+    if (!remux.opened) {
+        // Media data carved off a card that starts with sound shows no mark of its kind.
+        if (const auto healthy = mp4::CarvedDataReference(input, reference, original, output.output(), context))
+            return {mp4::RebuildCarvedData(input, *healthy, output, context), healthy};
         throw Unrecoverable(reason::kNotMedia, "Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
                             remux.openProblem + "). Is it a video file?");
+    }
     RepairReport report = std::move(remux.report);
     if (report.findings.empty()) {  // copied already, byte for byte, when asked to
         report.verdict = RepairReport::Verdict::Healthy;

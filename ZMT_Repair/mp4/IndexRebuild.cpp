@@ -47,7 +47,8 @@ std::optional<MediaData> findMediaData(InputFile& file, const std::optional<Movi
     if (startsWithSamples(file)) return MediaData{0, file.size()};
     const std::vector<BoxHeader> boxes = topLevelBoxes(file);
     const auto mdat = std::find_if(boxes.begin(), boxes.end(), [](const BoxHeader& box) { return box.type == "mdat"; });
-    if (mdat == boxes.end()) return std::nullopt;
+    // Carved without its box header, whatever it starts with, the data is all of the file.
+    if (mdat == boxes.end()) return readFileType(file) ? std::nullopt : std::optional<MediaData>(MediaData{0, file.size()});
     MediaData data{mdat->payloadOffset(), mdat->end()};
     if (mdat + 1 == boxes.end()) {
         data.end = file.size();
@@ -206,13 +207,13 @@ bool LacksIndex(const std::filesystem::path& input) {
     return (readFileType(file) || isCarvedMediaData(file)) && !findMovieBox(file);
 }
 
-std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original,
-                                                   const std::filesystem::path& output, const RepairContext& context) {
-    InputFile file(input);
-    const auto type = readFileType(file);
-    const auto data = findMediaData(file);
-    // Media data carved off a card has lost its brand: a sibling of any brand may be its kind.
-    if ((!type && !isCarvedMediaData(file)) || !data) return std::nullopt;
+namespace {
+
+// The first of the nearest recordings beside `original` (or `input`) that reads the start of
+// `data` as pictures and sound, of `type`'s brand where the input has one.
+std::optional<std::filesystem::path> referenceBeside(InputFile& file, const MediaData& data, const std::optional<FileType>& type,
+                                                     const std::filesystem::path& input, const std::filesystem::path& original,
+                                                     const std::filesystem::path& output, const RepairContext& context) {
     const std::filesystem::path& beside = original.empty() ? input : original;
     for (const auto& candidate : ReferenceCandidates(beside, {input, original, output}, kMostCandidates)) {
         context.throwIfStopped();
@@ -225,7 +226,7 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
             }
             const ReadDeadline deadline(context, kCandidateReadTime);
             const ReferenceRecording reference(candidate, deadline.callback());
-            if (readsStartOf(file, *data, reference, context)) return candidate;
+            if (readsStartOf(file, data, reference, context)) return candidate;
         } catch (const Unrecoverable&) {
             continue;  // not a usable reference (or too slow to read); the next one may be
         } catch (const RepairIoError&) {
@@ -233,6 +234,35 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
         }
     }
     context.throwIfStopped();  // the last candidate's reading may have ended for the stop
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> FindReference(const std::filesystem::path& input, const std::filesystem::path& original,
+                                                   const std::filesystem::path& output, const RepairContext& context) {
+    InputFile file(input);
+    const auto type = readFileType(file);
+    const auto data = findMediaData(file);
+    // Media data carved off a card has lost its brand: a sibling of any brand may be its kind.
+    if ((!type && !isCarvedMediaData(file)) || !data) return std::nullopt;
+    return referenceBeside(file, *data, type, input, original, output, context);
+}
+
+std::optional<std::filesystem::path> CarvedDataReference(const std::filesystem::path& input,
+                                                         const std::optional<std::filesystem::path>& reference,
+                                                         const std::filesystem::path& original,
+                                                         const std::filesystem::path& output, const RepairContext& context) {
+    InputFile file(input);
+    if (readFileType(file) || isCarvedMediaData(file) || file.size() == 0) return std::nullopt;  // LacksIndex's
+    const MediaData data{0, file.size()};
+    if (!reference) return referenceBeside(file, data, std::nullopt, input, original, output, context);
+    try {
+        const ReadDeadline untilStopped(context);
+        if (readsStartOf(file, data, ReferenceRecording(*reference, untilStopped.callback()), context)) return reference;
+    } catch (const Unrecoverable&) {
+        context.throwIfStopped();  // a reference that cannot serve says nothing of the input
+    }
     return std::nullopt;
 }
 
@@ -335,6 +365,20 @@ Unrecoverable RefusalWithoutReference(const std::filesystem::path& input) {
                          "recording from the same camera, given with --reference, would let the index be rebuilt.");
 }
 
+namespace {
+
+RepairReport rebuildWithReference(InputFile& file, const std::optional<FileType>& type, const std::filesystem::path& reference,
+                                  TempOutput& output, const RepairContext& context) {
+    const auto data = findMediaData(file);
+    if (!data) throw Unrecoverable(reason::kNoMediaData, "The recording holds no media data.");
+    const ReferenceRecording recording = readUntilStopped(reference, context);
+    // Media data carved off a card is of the kind of the recordings beside it.
+    const std::string brand = type ? type->majorBrand : recording.majorBrand();
+    return rebuildWith(file, *data, recording, referenceSource(reference.filename().string()), brand, output, context);
+}
+
+}  // namespace
+
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
                           TempOutput& output, const RepairContext& context) {
     if (reference.empty()) {
@@ -344,12 +388,13 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     InputFile file(input);
     const auto type = readFileType(file);
     if (!type && !isCarvedMediaData(file)) throw Unrecoverable(reason::kNotMp4, "This is not an MP4/MOV recording.");
-    const auto data = findMediaData(file);
-    if (!data) throw Unrecoverable(reason::kNoMediaData, "The recording holds no media data.");
-    const ReferenceRecording recording = readUntilStopped(reference, context);
-    // Media data carved off a card is of the kind of the recordings beside it.
-    const std::string brand = type ? type->majorBrand : recording.majorBrand();
-    return rebuildWith(file, *data, recording, referenceSource(reference.filename().string()), brand, output, context);
+    return rebuildWithReference(file, type, reference, output, context);
+}
+
+RepairReport RebuildCarvedData(const std::filesystem::path& input, const std::filesystem::path& reference,
+                               TempOutput& output, const RepairContext& context) {
+    InputFile file(input);
+    return rebuildWithReference(file, std::nullopt, reference, output, context);
 }
 
 std::optional<RepairReport> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,

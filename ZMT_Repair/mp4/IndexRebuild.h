@@ -25,6 +25,15 @@ std::optional<std::filesystem::path> FindReference(const std::filesystem::path& 
                                                    const std::filesystem::path& output = {},
                                                    const RepairContext& context = {});
 
+// Media data carved off a card without its box header that starts with sound (or with a picture
+// of fewer units than LacksIndex looks for) shows nothing of what it is: only a recording of the
+// same camera that reads its start tells. That recording, `reference` when it does, else one
+// found beside `original` as FindReference finds them; none for any other file.
+std::optional<std::filesystem::path> CarvedDataReference(const std::filesystem::path& input,
+                                                         const std::optional<std::filesystem::path>& reference,
+                                                         const std::filesystem::path& original,
+                                                         const std::filesystem::path& output, const RepairContext& context);
+
 // Writes the complete file into `output`; throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
 // With the file's own sample descriptions as the model, where its index does not fit its data.
 RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
@@ -38,5 +47,8 @@ std::optional<RepairReport> RebuildFromInbandSetUp(const std::filesystem::path& 
 Unrecoverable RefusalWithoutReference(const std::filesystem::path& input);
 RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
                           TempOutput& output, const RepairContext& context);
+// The same for media data CarvedDataReference found `reference` for.
+RepairReport RebuildCarvedData(const std::filesystem::path& input, const std::filesystem::path& reference,
+                               TempOutput& output, const RepairContext& context);
 
 }  // namespace zmtr::mp4

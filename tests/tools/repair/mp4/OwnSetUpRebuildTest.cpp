@@ -177,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Recordings, OwnSetUpRebuild, testing::Values(
     Case{"mp4-own-index-junk-in-picture", false, "Index rebuilt from the data with the recording's own sample descriptions."},
     Case{"mp4-carved", false, "Index rebuilt from the data with reference same-camera.mp4."},
     Case{"mp4-carved-bare", true, "Index rebuilt from the data with reference same-camera.mp4."},
+    Case{"mp4-carved-sound-first", false, "Index rebuilt from the data with reference same-camera.mp4."},
+    Case{"mov-pcm-carved-sound-first", true, "Index rebuilt from the data with reference same-camera.mov."},
     Case{"mp4-inband-no-index", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
     Case{"mp4-inband-no-index-cut", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
     Case{"mp4-hevc-inband-no-index", false, "Index rebuilt from the data with the parameter sets the pictures carry."},
