@@ -1,6 +1,7 @@
 #include "ContainerChecks.h"
 
 #include "AviStructure.h"
+#include "MatroskaStructure.h"
 
 #include <fstream>
 
@@ -67,6 +68,8 @@ std::vector<Finding> ContainerFindings(const AVFormatContext& input, const std::
     if (isFormat(input, "asf") && asfDeclaredSize(path) > fileSize)
         findings.push_back({finding::kCut, "The file is shorter than its header says: it is cut, or its index is lost."});
     if (isFormat(input, "matroska,webm")) {
+        const std::vector<Finding> matroska = MatroskaFindings(path, fileSize);
+        findings.insert(findings.end(), matroska.begin(), matroska.end());
         if (index.entries == 0) findings.push_back({finding::kSeekIndexMissing, "The Cues (seek index) are missing."});
         if (input.duration == AV_NOPTS_VALUE) findings.push_back({finding::kDurationMissing, "The duration is missing."});
     }

@@ -39,7 +39,7 @@ TEST(RepairProtocolTest, TheWizardReadsWhatTheRealToolReports) {
     using Kind = RepairToolOutcome::Kind;
     const ProtocolCase cases[] = {
         {"healthy-mp4", Kind::Written, "", false, "No damage found: the video is saved as it is."},
-        {"mkv-cut", Kind::Written, "", false, "Reading problems passed over: "},
+        {"mkv-cut", Kind::Written, "", false, "Cut recording mended: "},
         {"avi-no-index", Kind::Written, "", false, "Index rebuilt: "},
         {"mp4-cut", Kind::Written, "", false, "Index rewritten: "},
         {"random-bytes", Kind::Unrecoverable, "not_media", false, ""},
