@@ -137,14 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// ZMTR on the fixture `name` made in `work`, writing repaired.EXT beside it.
+struct RepairedFixture {
+    fs::path input, output;
+    testsupport::ProcessResult run;
+};
+
+RepairedFixture repairFixture(const std::string& name, const TempDir& work) {
+    RepairedFixture repaired;
+    repaired.input = repairtest::makeFixture(name, work / "in");
+    repaired.output = work / ("repaired" + repaired.input.extension().string());
+    if (!repaired.input.empty()) repaired.run = repairtest::runRepair({repaired.input.string(), repaired.output.string()});
+    return repaired;
+}
+
 // A program stream cut where a picture begins: the demuxer flags all its last PES held as
 // corrupt, yet every picture before the cut is whole and is kept.
 TEST(CutBetweenPictures, KeepsEveryWholePicture) {
     TempDir work;
-    const fs::path input = repairtest::makeFixture("mpg-cut-between-pictures", work / "in");
-    ASSERT_FALSE(HasFailure());
-    const fs::path output = work / "repaired.mpg";
-    const testsupport::ProcessResult repaired = repairtest::runRepair({input.string(), output.string()});
+    const auto [input, output, repaired] = repairFixture("mpg-cut-between-pictures", work);
     ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
 
     // Each MPEG-2 picture starts with its own start code; the cut is at one.
@@ -160,10 +171,7 @@ TEST(CutBetweenPictures, KeepsEveryWholePicture) {
 // bytes pushed into its data: the tables are realigned and read with that one size.
 TEST(OwnIndexWithOneSampleSize, IsRebuiltFromItsData) {
     TempDir work;
-    const fs::path input = repairtest::makeFixture("mp4-own-index-junk-one-size", work / "in");
-    ASSERT_FALSE(HasFailure());
-    const fs::path output = work / "repaired.mp4";
-    const testsupport::ProcessResult repaired = repairtest::runRepair({input.string(), output.string()});
+    const auto [input, output, repaired] = repairFixture("mp4-own-index-junk-one-size", work);
     ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
     const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
     ASSERT_TRUE(report) << repaired.out;
