@@ -21,11 +21,12 @@ constexpr int kSamplesPerFrame = 1536;
 
 }  // namespace
 
-std::optional<Ac3Frame> Ac3Frames::header(std::span<const std::uint8_t> bytes) const {
+std::optional<SyncFrame> Ac3Frames::header(std::span<const std::uint8_t> bytes) const {
     if (bytes.size() < kHeaderBytes || bytes[0] != 0x0B || bytes[1] != 0x77) return std::nullopt;
     const int bsid = bytes[5] >> 3;
     PlainBits bits(bytes.subspan(2));
-    Ac3Frame frame;
+    SyncFrame frame;
+    frame.blocks = 6;
     if (bsid <= 8) {
         bits.skip(16);  // crc1
         const std::uint32_t rateCode = bits.bits(2);
@@ -60,7 +61,7 @@ std::optional<Ac3Frame> Ac3Frames::header(std::span<const std::uint8_t> bytes) c
     return frame;
 }
 
-std::optional<Ac3Frame> Ac3Frames::frameAt(std::span<const std::uint8_t> bytes) const {
+std::optional<SyncFrame> Ac3Frames::frameAt(std::span<const std::uint8_t> bytes) {
     const auto frame = header(bytes);
     if (!frame || frame->size > bytes.size()) return std::nullopt;
     // The CRC of everything after the sync word, its own two bytes at the end included, is zero.

@@ -67,7 +67,7 @@ MdatScanner::MdatScanner(InputFile& file, const ReferenceRecording& reference, s
         for (const ReferenceSound& sound : reference.sounds()) aac_.emplace_back(*sound.stream.parameters);
     }
     if (reference.audioKind() == AudioKind::SyncFrames) {
-        for (const ReferenceSound& sound : reference.sounds()) ac3_.emplace_back(sound.stream.parameters->sample_rate);
+        for (const ReferenceSound& sound : reference.sounds()) syncFrames_.push_back(makeSyncFrames(*sound.stream.parameters));
     }
 }
 
@@ -174,7 +174,7 @@ void MdatScanner::keepTimeOfDamage(std::uint64_t from, std::uint64_t to) {
 bool MdatScanner::onlyACutSampleLeft(std::uint64_t position) const {
     const std::uint64_t left = dataEnd_ - position;
     if (!aac_.empty()) return left < aac_.front().largestFrame();
-    if (!ac3_.empty()) return left < Ac3Frames::largestFrame;
+    if (!syncFrames_.empty()) return left < syncFrames_.front()->largestFrame();
     return reference_.audioKind() == AudioKind::None && left <= std::uint64_t{reference_.video().largestSample};
 }
 
@@ -227,10 +227,9 @@ bool MdatScanner::otherRunAt(std::uint64_t offset) {
 
 bool MdatScanner::soundStartsAt(std::uint64_t offset) {
     if (reference_.audioKind() == AudioKind::None) return false;
-    if (!ac3_.empty()) {
-        return ac3_[interleave_.next()]
-            .frameAt(file_.view(offset, std::min<std::uint64_t>(Ac3Frames::largestFrame, dataEnd_ - offset)))
-            .has_value();
+    if (!syncFrames_.empty()) {
+        SyncFrames& frames = *syncFrames_[interleave_.next()];
+        return frames.frameAt(file_.view(offset, std::min<std::uint64_t>(frames.largestFrame(), dataEnd_ - offset))).has_value();
     }
     if (aac_.empty()) return true;  // unframed sound cannot be told from other bytes
     // The same offsets are asked about again and again as pictures and sound are tried.
@@ -326,15 +325,15 @@ std::optional<std::uint64_t> MdatScanner::readSyncFrameSound(std::uint64_t offse
     while (offset < dataEnd_) {
         const std::size_t track = interleave_.next();
         if (leftInRun(track) == 0) break;
-        const Ac3Frames& frames = ac3_[track];
+        SyncFrames& frames = *syncFrames_[track];
         // One sample: frames of six blocks in all, each with the dependent substreams after it.
         std::uint64_t end = offset;
         int blocks = 0;
         while (end < dataEnd_) {
-            const auto frame = frames.frameAt(file_.view(end, std::min<std::uint64_t>(Ac3Frames::largestFrame, dataEnd_ - end)));
+            const auto frame = frames.frameAt(file_.view(end, std::min<std::uint64_t>(frames.largestFrame(), dataEnd_ - end)));
             if (!frame || (frame->dependent && end == offset)) break;
             if (!frame->dependent) {
-                if (blocks >= Ac3Frames::blocksPerSample) break;
+                if (blocks >= frames.blocksPerSample()) break;
                 blocks += frame->blocks;
             }
             end += frame->size;

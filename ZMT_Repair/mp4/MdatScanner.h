@@ -1,17 +1,17 @@
 #pragma once
 // Walks the media data of a file without an index from its start and tells picture from sound:
-// pictures by their NAL units or their own frame syntax, AAC frames by decoding them, AC-3 and
-// E-AC-3 by their sync frames, PCM by what lies between pictures, and one sound track from
+// pictures by their NAL units or their own frame syntax, AAC frames by decoding them, AC-3,
+// E-AC-3 and MP3 by their sync frames, PCM by what lies between pictures, and one sound track from
 // another by their order in the interleaving.
 // Where neither can be, the data is damaged: it steps forward to the next picture that decoding
 // can start at, however far on that is.
 #include "RepairTypes.h"
 #include "AacFrames.h"
-#include "Ac3Frames.h"
 #include "AccessUnits.h"
 #include "ReferenceRecording.h"
 #include "SampleIndex.h"
 #include "SoundInterleave.h"
+#include "SyncFrames.h"
 
 #include <array>
 #include <functional>
@@ -75,7 +75,7 @@ private:
     std::unique_ptr<NalSyntax> syntax_;
     std::unique_ptr<PictureReader> units_;
     std::vector<AacFrames> aac_;  // one per sound track, when they are AAC
-    std::vector<Ac3Frames> ac3_;  // one per sound track, when they are AC-3 or E-AC-3
+    std::vector<std::unique_ptr<SyncFrames>> syncFrames_;  // one per sound track, when they have sync frames
     SoundInterleave interleave_;
     std::uint64_t nextPoll_ = 0;
     struct SoundAnswer {

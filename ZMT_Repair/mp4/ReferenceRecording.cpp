@@ -4,6 +4,7 @@
 #include "Boxes.h"
 #include "PictureSyntax.h"
 #include "SoundInterleave.h"
+#include "SyncFrames.h"
 
 #include <algorithm>
 #include <map>
@@ -215,8 +216,7 @@ AudioKind soundKindOf(const ReferenceStream& sound) {
     if (isPcm(audio.codec_id) && audio.ch_layout.nb_channels > 0 && av_get_bits_per_sample(audio.codec_id) > 0) {
         return AudioKind::Pcm;
     }
-    if ((audio.codec_id == AV_CODEC_ID_AC3 || audio.codec_id == AV_CODEC_ID_EAC3) && audio.sample_rate > 0 &&
-        sound.sampleDuration > 0) {
+    if (hasSyncFrames(audio.codec_id) && audio.sample_rate > 0 && audio.ch_layout.nb_channels > 0 && sound.sampleDuration > 0) {
         return AudioKind::SyncFrames;
     }
     return AudioKind::Other;

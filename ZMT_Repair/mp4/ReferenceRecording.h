@@ -31,7 +31,7 @@ struct ReferenceStream {
 };
 
 // Sound whose samples are found in the data: AAC by decoding, PCM as what lies between the
-// pictures, AC-3 and E-AC-3 (SyncFrames) by their sync frames; Other is left out.
+// pictures, AC-3, E-AC-3 and MP3 (SyncFrames) by their sync frames; Other is left out.
 enum class AudioKind { None, Aac, Pcm, SyncFrames, Other };
 
 // A sound track the index can be rebuilt for.

@@ -1,11 +1,11 @@
 // The pictures and sound frames of codecs without NAL units, found in files ffmpeg writes by
 // their own syntax alone, at every offset of the media data, and checked against the index.
-#include "Ac3Frames.h"
 #include "FfmpegHandles.h"
 #include "FramedPictures.h"
 #include "Fixtures.h"
 #include "MediaProbe.h"
 #include "PictureSyntax.h"
+#include "SyncFrames.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -174,45 +174,54 @@ INSTANTIATE_TEST_SUITE_P(Codecs, PictureSyntaxCase, testing::Values(
 struct SoundClip {
     const char* name;
     std::vector<std::string> codecs;
+    const char* file = "clip.mp4";
 };
 std::ostream& operator<<(std::ostream& out, const SoundClip& clip) { return out << clip.name; }
 
 class SyncFrameCase : public testing::TestWithParam<SoundClip> {};
 
 // Sync frames are found where the index has them, with their sizes, and nowhere else: the sync
-// word occurs in the pictures too, the CRC does not hold there.
+// word occurs in the pictures too, the CRC does not hold there, or the frame does not decode.
 TEST_P(SyncFrameCase, FindsEverySoundFrameAndNothingElse) {
     TempDir dir;
-    const Made made = makeClip({GetParam().name, "clip.mp4", GetParam().codecs}, dir / "clip.mp4");
+    const Made made = makeClip({GetParam().name, GetParam().file, GetParam().codecs}, dir / GetParam().file);
     ASSERT_FALSE(made.packets.empty());
-    const zmtr::mp4::Ac3Frames frames(parametersOf(made, AVMEDIA_TYPE_AUDIO).sample_rate);
+    const AVCodecParameters& parameters = parametersOf(made, AVMEDIA_TYPE_AUDIO);
+    const auto frames = zmtr::mp4::makeSyncFrames(parameters);
+    ASSERT_TRUE(frames);
     const auto sound = packetsAt(made, 'a');
-    zmtr::mp4::InputFile file(dir / "clip.mp4");
+    zmtr::mp4::InputFile file(dir / GetParam().file);
     std::size_t headers = 0;
     for (std::uint64_t offset = made.dataStart; offset < made.dataEnd; ++offset) {
-        const auto bytes = file.view(offset, std::min<std::uint64_t>(zmtr::mp4::Ac3Frames::largestFrame, made.dataEnd - offset));
-        const auto frame = frames.frameAt(bytes);
+        const auto bytes = file.view(offset, std::min<std::uint64_t>(frames->largestFrame(), made.dataEnd - offset));
+        const auto frame = frames->frameAt(bytes);
         const auto expected = sound.find(offset);
         ASSERT_EQ(frame.has_value(), expected != sound.end()) << "at " << offset;
-        headers += frames.headerAt(bytes);
+        headers += frames->headerAt(bytes);
         if (!frame) continue;
         EXPECT_EQ(frame->size, static_cast<std::uint64_t>(expected->second->size)) << "at " << offset;
-        EXPECT_EQ(frame->blocks, zmtr::mp4::Ac3Frames::blocksPerSample);
+        EXPECT_EQ(frame->blocks, frames->blocksPerSample());
         EXPECT_FALSE(frame->dependent);
         // Cut short, it is no frame.
-        EXPECT_FALSE(frames.frameAt(bytes.first(frame->size - 1)).has_value());
+        EXPECT_FALSE(frames->frameAt(bytes.first(frame->size - 1)).has_value());
     }
     EXPECT_GE(headers, sound.size());
     // Another sampling rate's frames are not this stream's.
-    const zmtr::mp4::Ac3Frames other(44100);
+    media::CodecParametersPtr other(avcodec_parameters_alloc());
+    ASSERT_TRUE(other);
+    ASSERT_GE(avcodec_parameters_copy(other.get(), &parameters), 0);
+    other->sample_rate = 44100;
     const auto first = sound.begin();
-    EXPECT_FALSE(other.frameAt(file.view(first->first, zmtr::mp4::Ac3Frames::largestFrame)).has_value());
+    EXPECT_FALSE(zmtr::mp4::makeSyncFrames(*other)->frameAt(file.view(first->first, frames->largestFrame())).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, SyncFrameCase, testing::Values(
     SoundClip{"ac3", {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "ac3"}},
     SoundClip{"ac3_mono_low_rate", {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "ac3", "-ac", "1", "-b:a", "64k"}},
-    SoundClip{"eac3", {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "eac3"}}),
+    SoundClip{"eac3", {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "eac3"}},
+    SoundClip{"mp3", {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "libmp3lame"}},
+    SoundClip{"mp3_mono_low_rate", {"-c:v", "libx264", "-preset", "veryfast", "-c:a", "libmp3lame", "-ac", "1", "-ar", "22050", "-b:a", "32k"}},
+    SoundClip{"mp3_mpeg4_mov", {"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "2"}, "clip.mov"}),
     [](const testing::TestParamInfo<SoundClip>& param) { return std::string(param.param.name); });
 
 }  // namespace
