@@ -14,6 +14,7 @@ namespace reason = repairprotocol::reason;
 struct Mending {
     RepairReport report;
     std::optional<std::filesystem::path> model;
+    std::optional<PacketTally> written = std::nullopt;  // the packets of the output, tallied as they were written
 };
 
 // An MP4/MOV without index is rebuilt with a model of the recording: the healthy recording of
@@ -56,7 +57,7 @@ Mending mend(const std::filesystem::path& input, const std::optional<std::filesy
     if (!somethingPlayable(remux))
         throw Unrecoverable(reason::kNothingPlayable, "Nothing playable could be recovered: not one whole picture or sound sample was found in the file.");
     report.verdict = RepairReport::Verdict::Mended;
-    return {std::move(report), input};
+    return {std::move(report), input, std::move(remux.written)};
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ RepairReport RepairInto(const std::filesystem::path& input, const std::optional<
         report.tracksSeen = static_cast<int>(report.streams.size());
         return std::move(report);
     }
-    VerifyMended(mending.model, output, report, context);
+    VerifyMended(mending.model, output, report, context, std::move(mending.written));
     context.progress(100.0);
     return std::move(report);
 }

@@ -113,14 +113,14 @@ void CheckMended(const std::optional<RecordingShape>& recording, const MendedMea
 }
 
 void VerifyMended(const std::optional<std::filesystem::path>& model, TempOutput& output, RepairReport& report,
-                  const RepairContext& context) {
+                  const RepairContext& context, std::optional<PacketTally> measured) {
     const std::optional<RecordingShape> recording = model ? shapeOfFile(*model, context) : std::nullopt;
     const ReadOnlyDemuxer written(
         [&output](std::uint64_t offset, void* bytes, std::size_t size) { return output.readAt(offset, bytes, size); },
         output.size(), context);
     if (!written.format())
         throw Unrecoverable(reason::kNothingPlayable, std::string("The repaired file could not be read again.") + kNotSaved);
-    CheckMended(recording, Measure(written, context), report);
+    CheckMended(recording, measured ? measured->finish(*written.format()) : Measure(written, context), report);
 }
 
 }  // namespace zmtr

@@ -19,8 +19,10 @@ namespace zmtr {
 void CheckMended(const std::optional<RecordingShape>& recording, const MendedMeasure& written, RepairReport& report);
 
 // The check on what a strategy wrote into `output`, against what `model` shows: the input
-// itself, or the file its index was rebuilt with (nothing when neither can be read).
+// itself, or the file its index was rebuilt with (nothing when neither can be read). The
+// output is opened again and its tracks counted; its packets are read back unless the writer
+// tallied them as it wrote them (`measured`).
 void VerifyMended(const std::optional<std::filesystem::path>& model, TempOutput& output, RepairReport& report,
-                  const RepairContext& context);
+                  const RepairContext& context, std::optional<PacketTally> measured = std::nullopt);
 
 }  // namespace zmtr

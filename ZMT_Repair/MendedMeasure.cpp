@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 namespace zmtr {
@@ -12,11 +13,6 @@ namespace {
 constexpr int kPacketsBetweenStopChecks = 256;
 // Runs of pictures with the sound's lead before them needed to tell which lead is the usual one.
 constexpr std::size_t kFewestLeads = 8;
-
-// The key pictures the check decodes.
-struct KeyPictures {
-    media::PacketPtr first, middle, last;
-};
 
 media::PacketPtr copyOf(const AVPacket& packet) {
     media::PacketPtr copy(av_packet_alloc());
@@ -47,7 +43,7 @@ bool decodesAlone(AVCodecContext& decoder, const AVPacket& key, AVFrame& picture
     return decoded;
 }
 
-void tryDecoding(const AVStream& stream, const KeyPictures& keys, MendedMeasure& measure) {
+void tryDecoding(const AVStream& stream, std::initializer_list<const AVPacket*> keys, MendedMeasure& measure) {
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec) return;  // nothing here can tell; the remux left such pictures as they were
     media::CodecContextPtr decoder(avcodec_alloc_context3(codec));
@@ -55,7 +51,7 @@ void tryDecoding(const AVStream& stream, const KeyPictures& keys, MendedMeasure&
     if (!decoder || !picture || avcodec_parameters_to_context(decoder.get(), stream.codecpar) < 0) throw std::bad_alloc();
     decoder->thread_count = 1;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return;
-    for (const AVPacket* key : {keys.first.get(), keys.middle.get(), keys.last.get()}) {
+    for (const AVPacket* key : keys) {
         if (!key) continue;
         ++measure.decodeTries;
         if (!decodesAlone(*decoder, *key, *picture))
@@ -124,58 +120,64 @@ std::vector<SoundDrift> SoundDrifts(std::vector<PlacedPacket> packets, int pictu
     return drifts;
 }
 
-MendedMeasure Measure(const ReadOnlyDemuxer& file, const RepairContext& context) {
-    AVFormatContext& format = *file.format();
+void PacketTally::add(const AVFormatContext& format, const AVPacket& packet, bool secondHalf,
+                      std::optional<std::int64_t> position) {
+    const int index = packet.stream_index;
+    if (index < 0 || static_cast<unsigned>(index) >= format.nb_streams) return;
+    if (ends_.size() < format.nb_streams) ends_.resize(format.nb_streams);
+    const double second = av_q2d(format.streams[index]->time_base);
+    const std::int64_t stamp = stampOf(packet);
+    if (stamp != AV_NOPTS_VALUE) {
+        const double end = static_cast<double>(stamp + packet.duration) * second;
+        ends_[index] = std::max(ends_[index].value_or(end), end);
+        const std::int64_t decoded = packet.dts != AV_NOPTS_VALUE ? packet.dts : stamp;
+        if (position)
+            placed_.push_back({*position, index, static_cast<double>(decoded) * second,
+                               static_cast<double>(decoded + packet.duration) * second});
+    }
+    if (index != PictureStream(format)) return;
+    if (stamp != AV_NOPTS_VALUE) pictureStamps_.push_back(static_cast<double>(stamp) * second);
+    if (!(packet.flags & AV_PKT_FLAG_KEY)) return;
+    if (!firstKey_) firstKey_ = copyOf(packet);
+    else if (!middleKey_ && secondHalf) middleKey_ = copyOf(packet);
+    else lastKey_ = copyOf(packet);
+}
+
+MendedMeasure PacketTally::finish(const AVFormatContext& format) {
     MendedMeasure measure;
     for (unsigned i = 0; i < format.nb_streams; ++i) ++measure.tracks[StreamType(*format.streams[i])];
-    const int pictures = PictureStream(format);
-
-    std::vector<std::optional<double>> ends(format.nb_streams);
-    std::vector<double> pictureStamps;
-    std::vector<PlacedPacket> placed;
-    KeyPictures keys;
-    media::PacketPtr packet(av_packet_alloc());
-    if (!packet) throw std::bad_alloc();
-    for (long count = 0; av_read_frame(&format, packet.get()) >= 0; ++count) {
-        if (count % kPacketsBetweenStopChecks == 0) context.throwIfStopped();
-        const int index = packet->stream_index;
-        const std::int64_t stamp = stampOf(*packet);
-        if (stamp != AV_NOPTS_VALUE) {
-            const double end = static_cast<double>(stamp + packet->duration) * av_q2d(format.streams[index]->time_base);
-            ends[index] = std::max(ends[index].value_or(end), end);
-            const std::int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : stamp;
-            if (packet->pos >= 0)
-                placed.push_back({packet->pos, index, static_cast<double>(decoded) * av_q2d(format.streams[index]->time_base),
-                                  static_cast<double>(decoded + packet->duration) * av_q2d(format.streams[index]->time_base)});
-        }
-        if (index == pictures) {
-            if (stamp != AV_NOPTS_VALUE) pictureStamps.push_back(static_cast<double>(stamp) * av_q2d(format.streams[index]->time_base));
-            if (packet->flags & AV_PKT_FLAG_KEY) {
-                if (!keys.first) keys.first = copyOf(*packet);
-                else if (!keys.middle && packet->pos >= file.size() / 2) keys.middle = copyOf(*packet);
-                else keys.last = copyOf(*packet);
-            }
-        }
-        av_packet_unref(packet.get());
-    }
-    context.throwIfStopped();
-
     std::vector<int> sounds;
-    for (unsigned i = 0; i < format.nb_streams; ++i) {
-        if (!ends[i] || StreamType(*format.streams[i]) != "audio") continue;
-        measure.soundEnds.push_back(*ends[i]);
+    for (unsigned i = 0; i < format.nb_streams && i < ends_.size(); ++i) {
+        if (!ends_[i] || StreamType(*format.streams[i]) != "audio") continue;
+        measure.soundEnds.push_back(*ends_[i]);
         sounds.push_back(static_cast<int>(i));
     }
+    const int pictures = PictureStream(format);
     if (pictures >= 0) {
         // Program and transport streams place packets by their decoders' buffers, sound well
         // ahead of its pictures: their order says nothing of sync.
         const std::string_view layout = format.iformat->name;
-        if (layout != "mpeg" && layout != "mpegts") measure.drifts = SoundDrifts(std::move(placed), pictures, sounds);
-        measure.picturesEnd = ends[pictures];
-        measure.pictureRate = commonestRate(std::move(pictureStamps));
-        tryDecoding(*format.streams[pictures], keys, measure);
+        if (layout != "mpeg" && layout != "mpegts") measure.drifts = SoundDrifts(std::move(placed_), pictures, sounds);
+        if (static_cast<std::size_t>(pictures) < ends_.size()) measure.picturesEnd = ends_[pictures];
+        measure.pictureRate = commonestRate(std::move(pictureStamps_));
+        tryDecoding(*format.streams[pictures], {firstKey_.get(), middleKey_.get(), lastKey_.get()}, measure);
     }
     return measure;
+}
+
+MendedMeasure Measure(const ReadOnlyDemuxer& file, const RepairContext& context) {
+    AVFormatContext& format = *file.format();
+    PacketTally tally;
+    media::PacketPtr packet(av_packet_alloc());
+    if (!packet) throw std::bad_alloc();
+    for (long count = 0; av_read_frame(&format, packet.get()) >= 0; ++count) {
+        if (count % kPacketsBetweenStopChecks == 0) context.throwIfStopped();
+        const std::optional<std::int64_t> position = packet->pos >= 0 ? std::optional(packet->pos) : std::nullopt;
+        tally.add(format, *packet, packet->pos >= file.size() / 2, position);
+        av_packet_unref(packet.get());
+    }
+    context.throwIfStopped();
+    return tally.finish(format);
 }
 
 }  // namespace zmtr

@@ -1,4 +1,5 @@
 #pragma once
+#include "FfmpegHandles.h"
 #include "ReaderIo.h"
 #include "RepairTypes.h"
 
@@ -41,8 +42,28 @@ struct PlacedPacket {
 // for a track with too few runs of pictures after its sound to tell a usual lead.
 std::vector<SoundDrift> SoundDrifts(std::vector<PlacedPacket> packets, int pictures, const std::vector<int>& sounds);
 
-// Reads every packet of `file` once, then decodes its first key picture, the first one in its
-// second half and its last. Throws RepairStopped on a stop.
+// The measure taken packet by packet, from a file read back or from the packets a writer put
+// into its file as it went (the same measure without reading the file again).
+class PacketTally {
+public:
+    // A whole packet of `format`'s stream packet.stream_index; `secondHalf` where it lies in the
+    // second half of the file; `position` where it lies in the file, or its place in the order
+    // the file holds the packets (none where unknown). Key pictures are kept for the decoding
+    // (a reference, not a copy).
+    void add(const AVFormatContext& format, const AVPacket& packet, bool secondHalf, std::optional<std::int64_t> position);
+    // The measure of what was added, the tracks counted in `format`, the file written (its
+    // streams in the order of those added). Decodes the first key picture, the first one in the
+    // second half and the last.
+    MendedMeasure finish(const AVFormatContext& format);
+
+private:
+    std::vector<std::optional<double>> ends_;  // per stream, in seconds
+    std::vector<double> pictureStamps_;
+    std::vector<PlacedPacket> placed_;
+    media::PacketPtr firstKey_, middleKey_, lastKey_;
+};
+
+// Reads every packet of `file` once into a PacketTally. Throws RepairStopped on a stop.
 MendedMeasure Measure(const ReadOnlyDemuxer& file, const RepairContext& context);
 
 }  // namespace zmtr

@@ -20,6 +20,8 @@ namespace {
 
 namespace finding = repairprotocol::finding;
 
+constexpr AVRational kMicroseconds{1, AV_TIME_BASE};  // AV_TIME_BASE_Q is a C compound literal
+
 std::string errorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
@@ -115,6 +117,8 @@ private:
     OutputContextPtr out_;
     std::vector<StreamState> streams_;
     StampRebase timeLine_;
+    PacketTally tally_;  // of the packets the muxer took
+    media::PacketPtr writing_{av_packet_alloc()};  // the packet being written, kept for the tally
     RemuxResult result_;
     int readErrors_ = 0;
     bool parserCutsPackets_ = false;
@@ -140,13 +144,13 @@ RemuxResult Remuxer::run(const std::function<void()>& beforePackets) {
     std::error_code sizeError;
     fileSize_ = static_cast<std::int64_t>(std::filesystem::file_size(inputPath_, sizeError));
     if (sizeError) throw RepairIoError(inputPath_.string() + ": " + sizeError.message());
-    if (!openInput()) return result_;
+    if (!openInput()) return std::move(result_);
     result_.opened = true;
     result_.report.findings = ContainerFindings(*in_, inputPath_, fileSize_);
     if (output_) {
         openOutput(log);
     } else {
-        if (!result_.report.findings.empty()) return result_;
+        if (!result_.report.findings.empty()) return std::move(result_);
         const OutputChoice choice = ChooseOutput(*in_, inputPath_, placement_);
         if (choice.format) result_.report.container = choice.format->name;
     }
@@ -155,7 +159,7 @@ RemuxResult Remuxer::run(const std::function<void()>& beforePackets) {
     finishStreams(log);
     finishOutput();
     summarise(log);
-    return result_;
+    return std::move(result_);
 }
 
 // What makes a finding: the judging pass need read no further.
@@ -379,16 +383,24 @@ void Remuxer::makeMonotonic(StreamState& stream, AVPacket& packet) {
 }
 
 void Remuxer::write(StreamState& stream, AVPacket& packet) {
-    const std::int64_t pts = packet.pts, duration = packet.duration;
+    if (!writing_ || av_packet_ref(writing_.get(), &packet) < 0) throw RepairIoError("Out of memory");
+    const std::int64_t at = packet.pos >= 0 ? packet.pos : avio_tell(in_->pb);
     const int status = av_interleaved_write_frame(out_.get(), &packet);
     context_.throwIfStopped();
     if (out_->pb->error < 0) written_->fail(out_->pb->error);
     if (status < 0) {
         ++stream.rejected;
+        av_packet_unref(writing_.get());
         return;
     }
     ++stream.kept;
-    track(stream, pts, duration);
+    track(stream, writing_->pts, writing_->duration);
+    // The muxers interleave by decoding time: that is the order the file holds the packets in.
+    const std::optional<std::int64_t> place =
+        writing_->dts == AV_NOPTS_VALUE ? std::nullopt
+                                        : std::optional(av_rescale_q(writing_->dts, out_->streams[writing_->stream_index]->time_base, kMicroseconds));
+    tally_.add(*out_, *writing_, at >= fileSize_ / 2, place);
+    av_packet_unref(writing_.get());
 }
 
 void Remuxer::track(StreamState& stream, std::int64_t pts, std::int64_t duration) {
@@ -424,6 +436,7 @@ void Remuxer::finishOutput() {
     }
     if (const int error = written_->finish(); error < 0) written_->fail(error);
     result_.wroteOutput = true;
+    result_.written = std::move(tally_);
     reportProgress(100.0);
 }
 

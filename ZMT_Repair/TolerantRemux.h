@@ -1,9 +1,11 @@
 #pragma once
+#include "MendedMeasure.h"
 #include "RepairTypes.h"
 #include "TempOutput.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zmtr {
@@ -15,6 +17,9 @@ struct RemuxResult {
     bool wroteOutput = false;  // false when the muxer could not take the streams
     std::string muxerProblem;  // why not, when it could not
     std::int64_t packetsKept = 0;
+    // The packets that went into the written file, as the muxer took them; none when nothing
+    // was written.
+    std::optional<PacketTally> written;
 };
 
 // One pass over the input that both examines it and writes it again: every stream copied

@@ -1,8 +1,10 @@
 // The check a mended file must pass before it is reported mended: the rules on their own, then
-// on written files that lost a track, went out of sync, or changed their picture rate.
+// on written files that lost a track, went out of sync, or changed their picture rate, and the
+// remux's tally of what it wrote against the same measure read back from its file.
 #include "Fixtures.h"
 #include "MendedCheck.h"
 #include "TempDir.h"
+#include "TolerantRemux.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +103,10 @@ TEST(MendedCheck, WhatTheRecordingHeldIsThereOrAFindingSaysWhy) {
 
 // The file ffmpeg writes with `arguments`, put into a repair's temporary output and checked
 // against `model`.
+// With `measured`, that tally stands for the file's packets, as the remux gives its own.
 std::string verify(const fs::path& model, std::vector<std::string> arguments, const testsupport::TempDir& dir,
-                   const std::vector<std::string_view>& findings = {}) {
+                   const std::vector<std::string_view>& findings = {},
+                   std::optional<zmtr::PacketTally> measured = std::nullopt) {
     const fs::path made = dir / "made.mp4";
     arguments.push_back(made.string());
     if (!testsupport::runFfmpeg(arguments)) return "ffmpeg failed";
@@ -112,7 +116,7 @@ std::string verify(const fs::path& model, std::vector<std::string> arguments, co
     zmtr::RepairReport report;
     report.verdict = zmtr::RepairReport::Verdict::Mended;
     for (const std::string_view code : findings) report.findings.push_back({code, "why"});
-    return reasonOf([&] { zmtr::VerifyMended(model, output, report, {}); });
+    return reasonOf([&] { zmtr::VerifyMended(model, output, report, {}, std::move(measured)); });
 }
 
 TEST(MendedCheck, AWrittenFileThatLostATrackOrItsTimingIsRefused) {
@@ -179,6 +183,71 @@ TEST(MendedCheck, SoundThatLosesItsPicturesInsideTheFileDriftsFromItsUsualLead) 
     }
     // Too few runs of pictures to tell which lead is the usual one.
     EXPECT_TRUE(zmtr::SoundDrifts(interleaved(0.2, 0.04), 0, {1}).empty());
+}
+
+// The remux's own tally of `input`, written into a file in `dir`.
+zmtr::RemuxResult remuxOf(const fs::path& input, const testsupport::TempDir& dir) {
+    zmtr::TempOutput output(dir / ("remux" + input.extension().string()), 0644);
+    return zmtr::TolerantRemux(input, output, {});
+}
+
+// A tally taken while writing is checked as packets read back would be; the tracks are still
+// counted in the file written, and a file that cannot be read again is still refused.
+TEST(MendedCheck, ATallyTakenWhileWritingIsCheckedWithTheTracksOfTheFileWritten) {
+    testsupport::TempDir dir;
+    const fs::path damaged = testsupport::makeRepairFixture("mp4-two-sounds-no-index", dir.path());
+    ASSERT_FALSE(damaged.empty());
+    const fs::path camera = dir / "same-camera.mp4";
+    const std::string in = camera.string();
+    EXPECT_EQ(verify(camera, {"-i", in, "-map", "0", "-c", "copy"}, dir, {}, remuxOf(camera, dir).written), "");
+    const std::vector<std::string> oneSound = {"-i", in, "-map", "0:v", "-map", "0:a:0", "-c", "copy"};
+    EXPECT_EQ(verify(camera, oneSound, dir, {}, remuxOf(camera, dir).written), reason::kTracksLost);
+    // The sound of the tally ends 2 s before its pictures, whatever the file written holds.
+    const fs::path cut = dir / "short-sound.mp4";
+    ASSERT_TRUE(testsupport::runFfmpeg({"-t", "2", "-i", in, "-i", in, "-map", "1:v", "-map", "0:a:0", "-c", "copy", cut.string()}));
+    EXPECT_EQ(verify(camera, {"-i", in, "-map", "0", "-c", "copy"}, dir, {}, remuxOf(cut, dir).written), reason::kOutOfSync);
+
+    zmtr::TempOutput noise(dir / "noise.mp4", 0644);
+    const std::string bytes(1 << 16, '\x5a');
+    ASSERT_EQ(noise.writeAt(0, bytes.data(), bytes.size()), 0);
+    zmtr::RepairReport report;
+    EXPECT_EQ(reasonOf([&] { zmtr::VerifyMended(std::nullopt, noise, report, {}, remuxOf(camera, dir).written); }),
+              reason::kNothingPlayable);
+}
+
+// What the remux tallies as it writes is what reading its file back measures: the same tracks,
+// ends, picture rate and sound drift, and the same pictures decoded.
+TEST(MendedCheck, TheRemuxMeasuresWhatItWroteAsReadingItBackWould) {
+    for (const char* fixture : {"mp4-cut", "mkv-cut", "avi-no-index", "ts-garbage", "wmv-cut", "nut-garbage"}) {
+        SCOPED_TRACE(fixture);
+        testsupport::TempDir dir;
+        const fs::path input = testsupport::makeRepairFixture(fixture, dir.path());
+        ASSERT_FALSE(input.empty());
+        zmtr::TempOutput output(dir / ("out" + input.extension().string()), 0644);
+        zmtr::RemuxResult remux = zmtr::TolerantRemux(input, output, {});
+        ASSERT_TRUE(remux.written);
+        const zmtr::ReadOnlyDemuxer file(
+            [&output](std::uint64_t offset, void* bytes, std::size_t size) { return output.readAt(offset, bytes, size); },
+            output.size(), {});
+        ASSERT_TRUE(file.format());
+        const zmtr::MendedMeasure readBack = zmtr::Measure(file, {});
+        const zmtr::MendedMeasure written = remux.written->finish(*file.format());
+        EXPECT_EQ(written.tracks, readBack.tracks);
+        ASSERT_EQ(written.picturesEnd.has_value(), readBack.picturesEnd.has_value());
+        if (readBack.picturesEnd) {
+            EXPECT_NEAR(*written.picturesEnd, *readBack.picturesEnd, 0.1);
+        }
+        ASSERT_EQ(written.soundEnds.size(), readBack.soundEnds.size());
+        for (std::size_t i = 0; i < readBack.soundEnds.size(); ++i) EXPECT_NEAR(written.soundEnds[i], readBack.soundEnds[i], 0.1);
+        EXPECT_NEAR(written.pictureRate, readBack.pictureRate, readBack.pictureRate * 0.01);
+        EXPECT_EQ(written.decodeTries, readBack.decodeTries);
+        EXPECT_EQ(written.undecodedAt, readBack.undecodedAt);
+        ASSERT_EQ(written.drifts.size(), readBack.drifts.size());
+        for (std::size_t i = 0; i < readBack.drifts.size(); ++i) {
+            EXPECT_NEAR(written.drifts[i].seconds, readBack.drifts[i].seconds, 0.05);
+            EXPECT_NEAR(written.drifts[i].allowed, readBack.drifts[i].allowed, 0.05);
+        }
+    }
 }
 
 }  // namespace
