@@ -13,6 +13,7 @@ namespace {
 constexpr int kPacketsBetweenStopChecks = 256;
 // Runs of pictures with the sound's lead before them needed to tell which lead is the usual one.
 constexpr std::size_t kFewestLeads = 8;
+constexpr std::size_t kRunsInARow = 3;
 
 media::PacketPtr copyOf(const AVPacket& packet) {
     media::PacketPtr copy(av_packet_alloc());
@@ -102,11 +103,19 @@ std::optional<SoundDrift> driftOf(const std::vector<PlacedPacket>& packets, int 
     std::vector<double> values;
     for (const auto& lead : leads) values.push_back(lead.second);
     const double usual = median(values);
-    const auto furthest = std::max_element(leads.begin(), leads.end(), [usual](const auto& a, const auto& b) {
-        return std::abs(a.second - usual) < std::abs(b.second - usual);
-    });
-    const double allowed = median(runSpans(packets, pictures)) + median(runSpans(packets, sound)) + median(pictureSteps);
-    return SoundDrift{furthest->second - usual, furthest->first, allowed};
+    // Where pictures go on after a gap before the sound does, one run stands out: a departure
+    // counts when runs in a row keep it (the least of them).
+    SoundDrift drift;
+    for (std::size_t i = 0; i + kRunsInARow <= leads.size(); ++i) {
+        double kept = leads[i].second - usual;
+        for (std::size_t j = i + 1; j < i + kRunsInARow; ++j) {
+            const double departure = leads[j].second - usual;
+            if (std::abs(departure) < std::abs(kept)) kept = departure;
+        }
+        if (std::abs(kept) > std::abs(drift.seconds)) drift = {kept, leads[i].first, 0};
+    }
+    drift.allowed = median(runSpans(packets, pictures)) + median(runSpans(packets, sound)) + median(pictureSteps);
+    return drift;
 }
 
 }  // namespace

@@ -162,6 +162,15 @@ TEST(MendedCheck, SoundThatLosesItsPicturesInsideTheFileDriftsFromItsUsualLead) 
         std::vector<zmtr::PlacedPacket> packets;
         bool outOfSync;
     };
+    // Pictures that go on after a gap ahead of their sound: the sound before their first run is
+    // the one written before the gap.
+    std::vector<zmtr::PlacedPacket> gap = interleaved(6, 0.04);
+    for (zmtr::PlacedPacket& packet : gap)
+        if (packet.position >= static_cast<std::int64_t>(gap.size() / 2)) packet.start += 1.5, packet.end += 1.5;
+    const auto resumed = std::find_if(gap.begin() + static_cast<std::ptrdiff_t>(gap.size() / 2), gap.end(),
+                                      [](const zmtr::PlacedPacket& packet) { return packet.stream == 0; });
+    std::rotate(gap.begin() + static_cast<std::ptrdiff_t>(gap.size() / 2), resumed, resumed + 1);
+    for (std::size_t i = 0; i < gap.size(); ++i) gap[i].position = static_cast<std::int64_t>(i);
     std::vector<zmtr::PlacedPacket> shuffled = interleaved(6, 0.04, 3, 0.3);
     std::reverse(shuffled.begin(), shuffled.end());  // the file's order is the packets' places, not the order they came in
     const DriftCase cases[] = {
@@ -173,6 +182,7 @@ TEST(MendedCheck, SoundThatLosesItsPicturesInsideTheFileDriftsFromItsUsualLead) 
         {"a picture's time late", interleaved(6, 0.04, 3, 0.04), false},
         {"late, with runs of a second", interleaved(20, 1.0, 10, 1.5), true},
         {"read in another order", shuffled, true},
+        {"a gap, the pictures going on first", gap, false},
     };
     for (const DriftCase& test : cases) {
         SCOPED_TRACE(test.what);

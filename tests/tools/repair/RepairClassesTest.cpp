@@ -181,6 +181,18 @@ TEST(OwnIndexWithOneSampleSize, IsRebuiltFromItsData) {
     EXPECT_EQ(repairtest::decodeAll(output).exitCode, 0);
 }
 
+// The check before "mended" on a rebuilt PCM recording whose damage the pictures go on after
+// before the sound does (its gap filled with silence): the tool mends it.
+TEST(ZeroedPcmRecording, IsMendedByTheTool) {
+    TempDir work;
+    const auto [input, output, repaired] = repairFixture("mov-pcm-no-index-zeroed", work);
+    ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
+    const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
+    ASSERT_TRUE(report) << repaired.out;
+    EXPECT_EQ(report->at("verdict"), "mended");
+    EXPECT_EQ(repairtest::decodeAll(output).errors, "");
+}
+
 // Each packet's presentation time in seconds, per stream, in the file's order.
 std::vector<std::vector<double>> packetTimes(const fs::path& file) {
     testsupport::ProcessLaunch launch;
