@@ -84,7 +84,7 @@ bool SamplePictures::soundAt(const SamplePlace& place) {
         return aac_->isOneFrame(file_.view(place.offset, place.size));
     }
     if (ac3_) {
-        const auto frame = ac3_->frameAt(file_.view(place.offset, std::min<std::size_t>(place.size, Ac3Frames::largestFrame)));
+        const auto frame = ac3_->frameAt(file_.view(place.offset, std::min<std::size_t>(place.size, ac3_->largestFrame())));
         return frame && frame->size <= place.size;
     }
     return true;
