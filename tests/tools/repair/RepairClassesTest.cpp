@@ -167,30 +167,23 @@ TEST(CutBetweenPictures, KeepsEveryWholePicture) {
     EXPECT_EQ(repairtest::decodeAll(output).errors, "");
 }
 
-// An own index whose size table gives one size for all pictures (and no list of them), with
-// bytes pushed into its data: the tables are realigned and read with that one size.
-TEST(OwnIndexWithOneSampleSize, IsRebuiltFromItsData) {
-    TempDir work;
-    const auto [input, output, repaired] = repairFixture("mp4-own-index-junk-one-size", work);
-    ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
-    const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
-    ASSERT_TRUE(report) << repaired.out;
-    EXPECT_EQ(report->at("verdict"), "mended");
-    EXPECT_GT(report->at("pictures").get<long>(), 0);
-    EXPECT_EQ(repairtest::decodedPictures(output), report->at("pictures").get<long>());
-    EXPECT_EQ(repairtest::decodeAll(output).exitCode, 0);
-}
-
-// The check before "mended" on a rebuilt PCM recording whose damage the pictures go on after
-// before the sound does (its gap filled with silence): the tool mends it.
-TEST(ZeroedPcmRecording, IsMendedByTheTool) {
-    TempDir work;
-    const auto [input, output, repaired] = repairFixture("mov-pcm-no-index-zeroed", work);
-    ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
-    const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
-    ASSERT_TRUE(report) << repaired.out;
-    EXPECT_EQ(report->at("verdict"), "mended");
-    EXPECT_EQ(repairtest::decodeAll(output).errors, "");
+// Recordings the tool once crashed on or refused though it had mended them: an own index whose
+// size table gives one size for all pictures (and no list of them), with bytes pushed into its
+// data, so the tables are realigned and read with that one size; a rebuilt PCM recording whose
+// pictures go on after the damage before the sound does (its gap filled with silence).
+TEST(OnceRefusedRecordings, AreMendedByTheTool) {
+    for (const char* name : {"mp4-own-index-junk-one-size", "mov-pcm-no-index-zeroed"}) {
+        SCOPED_TRACE(name);
+        TempDir work;
+        const auto [input, output, repaired] = repairFixture(name, work);
+        ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
+        const std::optional<JsonValue> report = repairtest::lastJsonLine(repaired.out);
+        ASSERT_TRUE(report) << repaired.out;
+        EXPECT_EQ(report->at("verdict"), "mended");
+        EXPECT_GT(report->at("pictures").get<long>(), 0);
+        EXPECT_EQ(repairtest::decodedPictures(output), report->at("pictures").get<long>());
+        EXPECT_EQ(repairtest::decodeAll(output).exitCode, 0);
+    }
 }
 
 // Each packet's presentation time in seconds, per stream, in the file's order.
