@@ -1,5 +1,6 @@
 #include "CodecMarks.h"
 
+#include "DvFrames.h"
 #include "PlainBits.h"
 
 #include <algorithm>
@@ -30,12 +31,6 @@ bool startCodeWithin(Bytes b, std::uint8_t code, std::size_t from, std::size_t t
         if (startCode(b.subspan(i), code)) return true;
     }
     return false;
-}
-
-// A frame's first DIF block (the header section) and the subcode block after it.
-bool dvFrame(Bytes b) {
-    return b.size() >= 83 && b[0] == 0x1F && b[1] == 0x07 && b[2] == 0x00 && (b[3] & 0x3F) == 0x3F && b[80] == 0x3F &&
-           b[81] == 0x07 && b[82] == 0x00;
 }
 
 bool dnxhdFrame(Bytes b) {
@@ -148,7 +143,7 @@ template <bool (*found)(Bytes)>
 bool inTheBytesAt(InputFile& file, std::uint64_t offset, std::uint64_t end) {
     return found(file.view(offset, static_cast<std::size_t>(std::min<std::uint64_t>(kMarkBytes, end - offset))));
 }
-constexpr std::array<Mark, 11> kMarks{{{inTheBytesAt<dvFrame>, "DV video", false},
+constexpr std::array<Mark, 11> kMarks{{{inTheBytesAt<DvFrames::startsFrame>, "DV video", true},
                                        {inTheBytesAt<dnxhdFrame>, "DNxHD video", false},
                                        {inTheBytesAt<mpeg2Sequence>, "MPEG-2 video", false},
                                        {inTheBytesAt<vc1Sequence>, "VC-1 video", false},

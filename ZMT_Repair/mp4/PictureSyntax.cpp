@@ -1,5 +1,6 @@
 #include "PictureSyntax.h"
 
+#include "DvFrames.h"
 #include "H263Frames.h"
 #include "JpegFrames.h"
 #include "Mpeg4VideoFrames.h"
@@ -18,6 +19,8 @@ std::unique_ptr<PictureSyntax> makePictureSyntax(const AVCodecParameters& video,
             std::span<const std::uint8_t>(video.extradata, static_cast<std::size_t>(std::max(video.extradata_size, 0))));
     case AV_CODEC_ID_H263:
         return std::make_unique<H263Frames>(video.width, video.height);
+    case AV_CODEC_ID_DVVIDEO:
+        return std::make_unique<DvFrames>(video.width, video.height);
     default:
         return nullptr;
     }

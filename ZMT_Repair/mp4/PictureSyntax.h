@@ -1,6 +1,6 @@
 #pragma once
 // The picture syntax of codecs whose samples are pictures in their own right, not runs of
-// length-prefixed NAL units: ProRes and Motion JPEG frames say where they end; MPEG-4 video and
+// length-prefixed NAL units: ProRes, Motion JPEG and DV frames say where they end; MPEG-4 video and
 // H.263 pictures run up to the next start code, or up to other data that follows them.
 #include "Ffmpeg.h"
 #include "InputFile.h"
@@ -13,7 +13,7 @@
 namespace zmtr::mp4 {
 
 // The video codecs the index is rebuilt for, for the reasons that name them.
-inline constexpr std::string_view kVideoCodecsRebuilt = "H.264, HEVC, ProRes, Motion JPEG, MPEG-4 video and H.263";
+inline constexpr std::string_view kVideoCodecsRebuilt = "H.264, HEVC, ProRes, Motion JPEG, DV, MPEG-4 video and H.263";
 
 // When a picture is shown, for codecs whose pictures carry it (MPEG-4 video): whole seconds
 // counted on from the anchor picture before it, and ticks within the second.

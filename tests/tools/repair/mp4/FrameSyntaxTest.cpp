@@ -168,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, PictureSyntaxCase, testing::Values(
     Clip{"mpeg4_bframes", "clip.mp4", {"-c:v", "mpeg4", "-bf", "2", "-c:a", "aac"}},
     Clip{"mpeg4_bframes_pcm", "clip.mov", {"-c:v", "mpeg4", "-bf", "2", "-c:a", "pcm_s16le"}},
     Clip{"h263", "clip.3gp", {"-c:v", "h263", "-c:a", "aac", "-ar", "16000", "-ac", "1"}, "352x288"},
-    Clip{"h263_qcif_alaw", "clip.mov", {"-c:v", "h263", "-c:a", "pcm_alaw"}, "176x144"}),
+    Clip{"h263_qcif_alaw", "clip.mov", {"-c:v", "h263", "-c:a", "pcm_alaw"}, "176x144"},
+    Clip{"dv_pal", "clip.mov", {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le"}, "720x576"}),
     [](const testing::TestParamInfo<Clip>& param) { return std::string(param.param.name); });
 
 struct SoundClip {

@@ -295,7 +295,7 @@ std::optional<zmtr::Unrecoverable> refusalAlone(const char* name) {
 TEST(OwnSetUpRebuild, AsksForAReferenceOnlyWhereTheDataLacksTheSetUp) {
     for (const char* name : {"mp4-no-index-cut", "mov-pcm-inband-no-index", "mp4-carved", "mp4-hevc-no-index",
                              "mov-prores-pcm24-no-index", "mov-mjpeg-pcm-no-index", "mp4-mpeg4-aac-no-index",
-                             "3gp-h263-aac-no-index"}) {
+                             "3gp-h263-aac-no-index", "mov-dv-pcm-no-index"}) {
         const auto refusal = refusalAlone(name);
         ASSERT_TRUE(refusal) << name;
         EXPECT_EQ(refusal->reason, repairprotocol::reason::kNoIndex) << name << ": " << refusal->what();
