@@ -211,6 +211,14 @@ bool MdatScanner::pictureStartsAt(std::uint64_t offset, bool keyOnly) {
     return unit && unit->whole && (!keyOnly || unit->firstSlice.key) && knownAt(unit->end());
 }
 
+bool MdatScanner::cutPictureAt(std::uint64_t offset) {
+    // A length field of NAL units that points past the end is common in sound: only pictures of
+    // a syntax of their own say they were cut.
+    if (reference_.hasNalUnits()) return false;
+    const auto unit = units_->at(offset, false);
+    return unit && !unit->whole;
+}
+
 bool MdatScanner::knownAt(std::uint64_t offset) {
     return offset == dataEnd_ || units_->startsAt(offset) || soundStartsAt(offset) || onlyACutSampleLeft(offset) ||
            otherRunAt(offset);
@@ -359,7 +367,8 @@ std::optional<std::uint64_t> MdatScanner::readUnframedSound(std::uint64_t offset
         std::min({dataEnd_, offset + longest + longest / kSoundRunSlackShare + step, offset + kLargestSoundRun});
     for (std::uint64_t next = offset + step; next <= limit; next += step) {
         poll(next);
-        if (next != dataEnd_ && !pictureStartsAt(next)) continue;
+        // The picture the data ends inside ends the sound as well: it is not sound.
+        if (next != dataEnd_ && !pictureStartsAt(next) && !cutPictureAt(next)) continue;
         if (pcm) takePcm(offset, next);
         return next;
     }
@@ -375,12 +384,14 @@ std::optional<std::uint64_t> MdatScanner::readUnframedSound(std::uint64_t offset
 void MdatScanner::takePcm(std::uint64_t offset, std::uint64_t end) {
     while (offset < end) {
         const std::size_t track = interleave_.next();
-        const auto frameBytes = static_cast<std::uint64_t>(reference_.sounds()[track].pcmFrameBytes);
-        const std::uint64_t wanted = std::max(leftInRun(track) / frameBytes, std::uint64_t{1});
+        const ReferenceSound& sound = reference_.sounds()[track];
+        const auto frameBytes = static_cast<std::uint64_t>(sound.pcmFrameBytes);
+        // Blocks of ADPCM are samples of their own, as recorders write them.
+        const std::uint64_t wanted = sound.pcmFrameSamples > 1 ? 1 : std::max(leftInRun(track) / frameBytes, std::uint64_t{1});
         const std::uint64_t frames = std::min(wanted, (end - offset) / frameBytes);
         if (frames == 0) return;  // less than a sample frame: cut inside it
         const auto size = static_cast<std::uint32_t>(frames * frameBytes);
-        takeSound(track, offset, size, static_cast<std::uint32_t>(frames));
+        takeSound(track, offset, size, sound.pcmSamplesIn(size));
         offset += size;
     }
 }

@@ -50,6 +50,8 @@ private:
     // True when a picture starts at `offset` and what follows it is a NAL unit, sound or the end.
     bool pictureStartsAt(std::uint64_t offset, bool keyOnly = false);
     bool soundStartsAt(std::uint64_t offset);
+    // True when a picture of a codec without NAL units starts at `offset` that the data ends inside.
+    bool cutPictureAt(std::uint64_t offset);
     // True when a NAL unit or sound can start at `offset`, or the data ends there or soon after.
     bool knownAt(std::uint64_t offset);
     // True when a run of a stream that is not rebuilt, of a size the reference's runs had, can start at `offset`.

@@ -92,7 +92,7 @@ std::pair<std::uint64_t, double> soundUnits(const ReferenceSound& sound, const I
     if (sound.kind != AudioKind::Pcm) {
         return {1, static_cast<double>(sound.stream.sampleDuration) * av_q2d(sound.stream.timeBase)};
     }
-    const auto frames = static_cast<double>(sample.size / std::max(sound.pcmFrameBytes, 1));
+    const auto frames = static_cast<double>(sound.pcmSamplesIn(static_cast<std::uint64_t>(sample.size)));
     return {static_cast<std::uint64_t>(sample.size), frames / sound.stream.parameters->sample_rate};
 }
 
@@ -213,7 +213,8 @@ bool isPcm(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < A
 AudioKind soundKindOf(const ReferenceStream& sound) {
     const AVCodecParameters& audio = *sound.parameters;
     if (audio.codec_id == AV_CODEC_ID_AAC && audio.extradata_size > 0 && sound.sampleDuration > 0) return AudioKind::Aac;
-    if (isPcm(audio.codec_id) && audio.ch_layout.nb_channels > 0 && av_get_bits_per_sample(audio.codec_id) > 0) {
+    if (audio.ch_layout.nb_channels > 0 &&
+        ((isPcm(audio.codec_id) && av_get_bits_per_sample(audio.codec_id) > 0) || audio.codec_id == AV_CODEC_ID_ADPCM_IMA_QT)) {
         return AudioKind::Pcm;
     }
     if (hasSyncFrames(audio.codec_id) && audio.sample_rate > 0 && audio.ch_layout.nb_channels > 0 && sound.sampleDuration > 0) {
@@ -374,7 +375,14 @@ ReferenceSound ReferenceRecording::soundFrom(ReferenceStream stream) {
     sound.kind = soundKindOf(stream);
     if (sound.kind == AudioKind::Pcm) {
         const AVCodecParameters& parameters = *stream.parameters;
-        sound.pcmFrameBytes = parameters.ch_layout.nb_channels * av_get_bits_per_sample(parameters.codec_id) / 8;
+        if (parameters.codec_id == AV_CODEC_ID_ADPCM_IMA_QT) {
+            // A block a channel: a two-byte header, then 64 samples of four bits.
+            constexpr int kBlockBytes = 34, kBlockSamples = 64;
+            sound.pcmFrameBytes = parameters.ch_layout.nb_channels * kBlockBytes;
+            sound.pcmFrameSamples = kBlockSamples;
+        } else {
+            sound.pcmFrameBytes = parameters.ch_layout.nb_channels * av_get_bits_per_sample(parameters.codec_id) / 8;
+        }
     }
     sound.stream = std::move(stream);
     return sound;

@@ -5,6 +5,7 @@
 #include "FfmpegHandles.h"
 #include "NalSyntax.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,16 +31,23 @@ struct ReferenceStream {
     std::string language;
 };
 
-// Sound whose samples are found in the data: AAC by decoding, PCM as what lies between the
-// pictures, AC-3, E-AC-3 and MP3 (SyncFrames) by their sync frames; Other is left out.
+// Sound whose samples are found in the data: AAC by decoding, PCM (and IMA ADPCM, whose blocks
+// are of one size too) as what lies between the pictures, AC-3, E-AC-3 and MP3 (SyncFrames) by their sync frames; Other is left out.
 enum class AudioKind { None, Aac, Pcm, SyncFrames, Other };
 
 // A sound track the index can be rebuilt for.
 struct ReferenceSound {
     AudioKind kind = AudioKind::None;
     ReferenceStream stream;
-    int pcmFrameBytes = 0;        // PCM: bytes of one sample frame (all channels)
+    int pcmFrameBytes = 0;        // PCM: bytes of one sample frame (all channels), or of one block of IMA ADPCM
+    int pcmFrameSamples = 1;      // PCM: sound samples in it (64 in an IMA ADPCM block)
     std::uint64_t runLength = 1;  // its usual run: AAC frames, PCM bytes
+
+    // PCM: the sound samples in `bytes` of whole frames.
+    std::uint32_t pcmSamplesIn(std::uint64_t bytes) const {
+        return static_cast<std::uint32_t>(bytes / static_cast<std::uint64_t>(std::max(pcmFrameBytes, 1)) *
+                                          static_cast<std::uint64_t>(pcmFrameSamples));
+    }
 };
 
 // The reference's tracks in its own order: the rebuilt file keeps it.

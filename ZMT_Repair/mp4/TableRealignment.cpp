@@ -179,8 +179,7 @@ private:
             std::uint64_t offset = placed.offset;
             if (!placed.video && model_.audioKind() == AudioKind::Pcm && tables.constantSize != 0) {
                 const auto bytes = static_cast<std::uint32_t>(tables.bytesOf(placed.chunk));
-                const auto frameBytes = static_cast<std::uint32_t>(std::max(model_.pcmFrameBytes(), 1));
-                index_.audio.push_back({offset, bytes, bytes / frameBytes, -1, 0});
+                index_.audio.push_back({offset, bytes, model_.sounds().front().pcmSamplesIn(bytes), -1, 0});
                 continue;
             }
             for (std::uint64_t i = 0; i < placed.chunk.samples; ++i) {

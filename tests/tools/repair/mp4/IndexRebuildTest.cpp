@@ -288,6 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, IndexRebuildCase, testing::Values(
     Case{"mov-pcm-f32le-no-index", "mov", "mov", kExact, "video,audio"},
     Case{"mp4-mp3-no-index", "mp4", "mp4", kExact, "video,audio"},
     Case{"mov-mjpeg-mp3-no-index-cut", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-ima4-no-index", "mov", "mov", kExact, "video,audio"},
+    Case{"mov-mjpeg-ima4-no-index-cut", "mov", "mov", kExact, "video,audio"},
     Case{"mov-dv-pcm-no-index", "mov", "mov", kExact, "video,audio"},
     Case{"mov-dv-ntsc-pcm-no-index-cut", "mov", "mov", kExact, "video,audio"}),
     caseName);
