@@ -26,6 +26,9 @@ const QString kDestinationIsSourceText =
     QStringLiteral(" is the selected video file itself.\nPlease choose another name, so that the original stays as it is.");
 const QString kDestinationOnSystemFolderText = QStringLiteral(
     " lies in a folder of the system (such as /proc, /sys or /dev), where no video can be saved.\nPlease choose another folder.");
+// The bar follows the bytes written from the first to the second; 100 says the file is in place.
+constexpr int kCopyStartPosition = 40;
+constexpr int kCopyEndPosition = 99;
 }  // namespace
 
 bool CSaveOptionView::DestinationRefused(const QString& destination) const {
@@ -87,11 +90,14 @@ bool CSaveOptionView::RunSaveJob(JobControl& job) {
     for (const QString& tool : {QStringLiteral("ZMTS"), QStringLiteral("ZMTD")})
         if (!RequireTool(tool)) return false;
 
-    job.ReportProgress(40);
+    job.ReportProgress(kCopyStartPosition);
     // A mended video is saved with the source's permission bits, as the source itself would be;
     // the working file it comes from is its owner's only.
-    const platform::SaveResult result =
-        platform::SafeFileCopy(m_app.VideoToSave(), output, job, platform::PermissionBitsOf(m_app.SourcePath()));
+    const platform::SaveResult result = platform::SafeFileCopy(
+        m_app.VideoToSave(), output, job, platform::PermissionBitsOf(m_app.SourcePath()),
+        [&job](std::uint64_t written, std::int64_t size) {
+            job.ReportProgress(CopyPosition(written, size, kCopyStartPosition, kCopyEndPosition));
+        });
     // Stopped, the save has discarded its copy; the dialog (and this page) may be gone already.
     if (result.outcome == platform::SaveOutcome::Stopped || job.StopRequested()) return false;
     const bool saved = result.outcome == platform::SaveOutcome::Saved;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -44,7 +45,8 @@ bool IsSaveTemporaryName(const QString& fileName) {
     return pattern.match(fileName).hasMatch();
 }
 
-SaveResult SafeFileCopy(const QString& source, const QString& target, CopyControl& control, std::optional<int> permissions) {
+SaveResult SafeFileCopy(const QString& source, const QString& target, CopyControl& control, std::optional<int> permissions,
+                        const CopiedBytes& copied) {
     const SaveResult stopped{SaveOutcome::Stopped};
     // The system's reason, taken at once, before another call can overwrite it.
     const auto failed = [] { return SaveResult{SaveOutcome::Failed, errno}; };
@@ -59,14 +61,16 @@ SaveResult SafeFileCopy(const QString& source, const QString& target, CopyContro
     WorkingFile temporary;  // removed when this ends without having renamed it
     if (!createTemporary(folder, *permissions >= 0 ? *permissions : 0600, temporary)) return failed();
 
+    const std::int64_t size = std::max<std::int64_t>(SizeOf(input.Get()), 0);
     WriteBehind writeBehind(temporary.Descriptor());  // ends before `temporary` closes or goes
-    const CopyOutcome copied = CopyInBlocks(input.Get(), temporary.Descriptor(), control, [&](std::uint64_t written) {
+    const CopyOutcome outcome = CopyInBlocks(input.Get(), temporary.Descriptor(), control, [&](std::uint64_t written) {
+        if (copied) copied(written, size);
         control.WaitInSystem([&] { writeBehind.Advance(written); });
     });
     const int copyError = errno;
     if (!control.WaitInSystem([&] { writeBehind.Finish(); })) return stopped;
-    if (copied == CopyOutcome::Stopped) return stopped;
-    if (copied != CopyOutcome::Completed) return {SaveOutcome::Failed, copyError};
+    if (outcome == CopyOutcome::Stopped) return stopped;
+    if (outcome != CopyOutcome::Completed) return {SaveOutcome::Failed, copyError};
 
     bool onDisk = false;
     int syncError = 0;

@@ -17,6 +17,7 @@
 namespace {
 const QString kRepairStatus = QStringLiteral("Please wait video file repair process is active... ");
 const QString kSaveStatus = QStringLiteral("Please wait video file saving process is active... ");
+const QString kSaveKeyHint = QStringLiteral("Press Esc to stop saving.");
 const QString kStopRepairQuestion = QStringLiteral("Are you sure, stop Repair?");
 const QString kStopSaveQuestion = QStringLiteral("Are you sure, stop Saving?");
 const QString kWorkerNotStarted = QStringLiteral("The process could not be started.\nPlease close other programs and try again.");
@@ -27,6 +28,7 @@ CDlgProgress::CDlgProgress(QWidget* owner, ProgressJob job)
       m_progressBar(new QProgressBar(this)),
       m_btnStop(new QPushButton(QStringLiteral("Stop"), this)),
       m_staticStatus(new QLabel(this)),
+      m_staticKeyHint(new QLabel(this)),
       m_jobToRun(std::move(job)) {
     setObjectName(QStringLiteral("CDlgProgress"));
     setWindowTitle(QString());
@@ -47,6 +49,8 @@ CDlgProgress::CDlgProgress(QWidget* owner, ProgressJob job)
     platform::SetControlId(m_btnStop, ids::IDC_BTN_STOP);
     m_progressBar->setTextVisible(false);
     m_staticStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_staticKeyHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_staticKeyHint->hide();
     // Enter must not press Stop: only a click (or Esc, which asks the same question) does.
     m_btnStop->setAutoDefault(false);
     m_btnStop->setDefault(false);
@@ -103,11 +107,20 @@ bool CDlgProgress::OnInitDialog() {
         QMetaObject::invokeMethod(this, &CDlgProgress::EndModalRun, Qt::QueuedConnection);
     }
 
-    if (m_bSaveMode) {
-        m_btnStop->hide();
-        m_progressBar->hide();
-    }
+    if (m_bSaveMode) ShowSaveLayout();
     return true;
+}
+
+// A save has no Stop button: its bar takes the button's place, under a second line that says
+// how to stop it, and the dialog grows by that line.
+void CDlgProgress::ShowSaveLayout() {
+    const platform::DialogUnits units(font());
+    m_btnStop->hide();
+    m_staticKeyHint->setText(kSaveKeyHint);
+    m_staticKeyHint->setGeometry(units.Rect(4, 11, 273, 10));
+    m_staticKeyHint->show();
+    m_progressBar->setGeometry(units.Rect(1, 23, 279, 14));
+    setFixedSize(units.Size(281, 49));
 }
 
 int CDlgProgress::JobThreadProc(CDlgProgress* dialog, std::shared_ptr<JobControl> job) {

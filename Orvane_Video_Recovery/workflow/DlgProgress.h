@@ -48,6 +48,7 @@ public:
     QProgressBar* m_progressBar;
     QPushButton* m_btnStop;
     QLabel* m_staticStatus;
+    QLabel* m_staticKeyHint;  // the save's second line: how to stop it without a Stop button
 
 signals:
     void progressChanged(int position);
@@ -61,6 +62,7 @@ protected:
 
 private:
     bool OnInitDialog();
+    void ShowSaveLayout();
     void EndModalRun();
     void ReleaseWorker();
 

@@ -1,6 +1,8 @@
 #include "workflow/JobControl.h"
 #include "platform/UiThread.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::chrono::milliseconds kPacedInterval{250};
 }
@@ -44,4 +46,10 @@ void JobControl::ReportProgressPaced(int position) {
 void JobControl::ReportStatus(const QString& text) {
     if (!m_showStatus || Abandoned()) return;
     platform::CallOnUiThread([this, text] { m_showStatus(text); });
+}
+
+int CopyPosition(std::uint64_t copied, std::int64_t size, int from, int to) {
+    if (size <= 0) return from;
+    const double share = std::min(1.0, static_cast<double>(copied) / static_cast<double>(size));
+    return from + static_cast<int>(share * (to - from));
 }

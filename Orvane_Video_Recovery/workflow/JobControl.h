@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -46,3 +47,7 @@ private:
     int m_shown = -1;
     std::chrono::steady_clock::time_point m_shownAt;
 };
+
+// Where a bar that goes from `from` to `to` over a copy stands once `copied` of `size` bytes are
+// written; at `from` while the size is unknown (0 or less).
+int CopyPosition(std::uint64_t copied, std::int64_t size, int from, int to);

@@ -38,11 +38,6 @@ constexpr int kCopyEndPosition = 70;
 // A working copy of a private video is private too.
 constexpr int kOwnerOnly = 0600;
 
-int copyPosition(std::uint64_t copied, std::int64_t size) {
-    if (size <= 0) return kCopyStartPosition;
-    const double share = static_cast<double>(copied) / static_cast<double>(size);
-    return kCopyStartPosition + static_cast<int>(share * (kCopyEndPosition - kCopyStartPosition));
-}
 }  // namespace
 
 void COrvane_Video_RecoveryApp::OnRepair() {
@@ -112,7 +107,7 @@ bool COrvane_Video_RecoveryApp::RunRepairJob(JobControl& job) {
 
     const std::int64_t size = platform::SizeOf(source.Get());
     const platform::CopyOutcome outcome = platform::CopyInBlocks(
-        source.Get(), temporary.Descriptor(), job, [&](std::uint64_t copied) { job.ReportProgressPaced(copyPosition(copied, size)); });
+        source.Get(), temporary.Descriptor(), job, [&](std::uint64_t copied) { job.ReportProgressPaced(CopyPosition(copied, size, kCopyStartPosition, kCopyEndPosition)); });
     if (job.StopRequested()) return false;  // nothing more is reported; the copy goes with `temporary`
 
     if (outcome == platform::CopyOutcome::ReadFailed) {

@@ -6,6 +6,7 @@
 #include "pages/SaveOptionView.h"
 #include "platform/CommandTarget.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFileCopy.h"
 #include "resources/ResourceIds.h"
 #include "workflow/DlgProgress.h"
 #include "workflow/PathRules.h"
@@ -14,7 +15,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -216,7 +221,8 @@ TEST_F(SaveTest, SaveCopiesTheSourceExactlyAndSavingAgainReplacesTheCopy) {
     Browse(OutFolder() + QStringLiteral("/clip"));
     const QString output = Box();
 
-    EXPECT_EQ(Save(), (std::vector<int>{40, 100}));
+    // One position per MiB copied, the last before the file is in place.
+    EXPECT_EQ(Save(), (std::vector<int>{40, 59, 79, 98, 99, 100}));
     EXPECT_EQ(testsupport::readFile(output.toStdString()), bytes);
     EXPECT_EQ(Page()->m_bSaveResult, 1);
     EXPECT_EQ(m_boxes->Records().size(), 1u);
@@ -224,11 +230,64 @@ TEST_F(SaveTest, SaveCopiesTheSourceExactlyAndSavingAgainReplacesTheCopy) {
     EXPECT_EQ(m_boxes->Records()[0].style, MB_OK | MB_ICONINFORMATION);
 
     SelectSource("clip.mp4", "shorter now", QStringLiteral("mp4"));
-    EXPECT_EQ(Save(), (std::vector<int>{40, 100}));
+    EXPECT_EQ(Save(), (std::vector<int>{40, 99, 100}));
     EXPECT_EQ(testsupport::readFile(output.toStdString()), "shorter now");
     EXPECT_EQ(m_boxes->Texts(), (QStringList{kSaved, kSaved}));
     EXPECT_EQ(FilesInOutFolder(), QStringList{QStringLiteral("clip_(recovered).mp4")});
     EXPECT_EQ(m_app->MainWindow()->GetActiveView(), m_app->Page(1));  // the wizard stays
+}
+
+TEST_F(SaveTest, TheSaveDialogsBarMovesWithTheBytesWrittenUnderALineThatSaysEscStopsIt) {
+    InstallSaveTools();
+    constexpr std::int64_t kSize = 8 * 1024 * 1024 + 5;
+    SelectSource("clip.mp4", std::string(kSize, 'v'), QStringLiteral("mp4"));
+    Browse(OutFolder() + QStringLiteral("/clip"));
+    // The bytes in the save's temporary file when a position is painted; -1 while there is none.
+    const auto writtenSoFar = [this]() -> std::int64_t {
+        for (const QFileInfo& file : QDir(OutFolder()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (platform::IsSaveTemporaryName(file.fileName())) return file.size();
+        return -1;
+    };
+    struct Shown {
+        int position;
+        std::int64_t written;
+        bool barShows;
+    };
+    std::vector<Shown> shown;
+    QString status, hint;
+    bool stopShows = true, linesInOrder = false;
+    OnceDialogRuns([&](CDlgProgress* dialog) {
+        status = dialog->m_staticStatus->text();
+        hint = dialog->m_staticKeyHint->isVisible() ? dialog->m_staticKeyHint->text() : QString();
+        stopShows = dialog->m_btnStop->isVisible();
+        linesInOrder = dialog->m_staticStatus->y() < dialog->m_staticKeyHint->y() &&
+                       dialog->m_staticKeyHint->geometry().bottom() < dialog->m_progressBar->y() &&
+                       dialog->rect().contains(dialog->m_progressBar->geometry());
+        QObject::connect(dialog, &CDlgProgress::progressChanged, [&, dialog](int position) {
+            shown.push_back({position, writtenSoFar(), dialog->m_progressBar->isVisible()});
+        });
+    });
+    Page()->OnSave();
+    ASSERT_EQ(Page()->m_bSaveResult, 1);
+
+    EXPECT_EQ(status, QStringLiteral("Please wait video file saving process is active... "));
+    EXPECT_EQ(hint, QStringLiteral("Press Esc to stop saving."));
+    EXPECT_FALSE(stopShows);
+    EXPECT_TRUE(linesInOrder);
+    ASSERT_GE(shown.size(), 10u);  // the start, one per MiB, the end
+    EXPECT_EQ(shown.front().position, 40);
+    EXPECT_EQ(shown.back().position, 100);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(shown[i].barShows) << i;
+        if (i > 0) {
+            EXPECT_GT(shown[i].position, shown[i - 1].position) << i;
+        }
+        if (i == 0 || i + 1 == shown.size()) continue;
+        // Between the start and the end the bar stands where the bytes on the disk put it.
+        const std::int64_t share = shown[i].position - 40;
+        EXPECT_LE(share * kSize, 59 * shown[i].written) << i;
+        EXPECT_LT(59 * shown[i].written, (share + 1) * kSize) << i;
+    }
 }
 
 TEST_F(SaveTest, BackReturnsToTheRepairPageAndEmptiesTheDestination) {
