@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace platform {
@@ -32,6 +34,10 @@ struct FileDialogRequest {
 
 // Shows a modal file dialog owned by `owner`; nothing when the user cancels.
 std::optional<FileDialogResult> ShowFileDialog(QWidget* owner, FileDialogKind kind, const FileDialogOptions& options);
+
+// The real dialog ShowFileDialog shows, not yet shown. Its detail view widens its size, type and
+// date columns to what they show, and the dialog with them, so that no column is cut.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner, FileDialogKind kind, const FileDialogOptions& options);
 
 // The extension of a file name as the file dialogs report it: after the last dot of the
 // name (not of the folders), empty when there is none.
