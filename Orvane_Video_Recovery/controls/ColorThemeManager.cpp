@@ -1,4 +1,6 @@
 #include "controls/ColorThemeManager.h"
+#include "platform/Bitmaps.h"
+#include "resources/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,6 +37,15 @@ CColorThemeManager* CColorThemeManager::SetDefaultManager() {
     light.setColor(QPalette::Button, Qt::white);
     QApplication::setPalette(light);
     return manager;
+}
+
+QIcon CColorThemeManager::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const {
+    switch (standardIcon) {
+    case SP_MessageBoxQuestion: return platform::LoadIcon(ids::IDI_BOX_QUESTION);
+    case SP_MessageBoxWarning: return platform::LoadIcon(ids::IDI_BOX_WARNING);
+    case SP_MessageBoxInformation: return platform::LoadIcon(ids::IDI_BOX_INFORMATION);
+    default: return QProxyStyle::standardIcon(standardIcon, option, widget);
+    }
 }
 
 void CColorThemeManager::SetStatusBar(const QStatusBar* statusBar) { m_pStatusBar = statusBar; }

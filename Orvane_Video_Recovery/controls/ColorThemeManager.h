@@ -9,7 +9,8 @@ class QStyleOptionButton;
 // desktop's colours) on white windows, except that every bar's background is white and the main
 // frame's status bar is the status-bar blue with white text. Push buttons and progress bars are
 // flat, in the artwork's blue, like the wizard's pages: a button is outlined, the default button
-// (the one Enter presses) filled; the keyboard's focus thickens the outline.
+// (the one Enter presses) filled; the keyboard's focus thickens the outline. Message boxes wear
+// the program's own icons.
 class CColorThemeManager : public QProxyStyle {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    // The message boxes' icons are the program's own vector artwork, sharp at every scale.
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
     void polish(QWidget* widget) override;

@@ -1,10 +1,13 @@
 #include "platform/Fonts.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 namespace platform {
+
+QString PageFace() { return QStringLiteral("Open Sans"); }
 
 QFont FontByCellHeight(const QString& face, int cellHeight, int weight) {
     QFont font(face);
@@ -21,6 +24,12 @@ QFont FontByCellHeight(const QString& face, int cellHeight, int weight) {
 }
 
 QFont DialogFont() {
+    QFont font(PageFace());
+    font.setPointSize(8);
+    return font;
+}
+
+QFont DialogTemplateFont() {
     // Tahoma where it exists; DejaVu Sans Condensed at 8 points has the same dialog base units
     // (6 x 13 pixels), so the templates come out at the desktop's own pixel sizes.
     QFont::insertSubstitutions(QStringLiteral("MS Shell Dlg"),
@@ -28,6 +37,13 @@ QFont DialogFont() {
     QFont font(QStringLiteral("MS Shell Dlg"));
     font.setPointSize(8);
     return font;
+}
+
+void UsePageFaceEverywhere() {
+    QFont font = QApplication::font();
+    font.setFamily(PageFace());
+    // Without a class name this also drops the desktop theme's fonts for menus, tooltips and boxes.
+    QApplication::setFont(font);
 }
 
 }  // namespace platform

@@ -23,6 +23,9 @@ const std::array kArtwork = {
     ArtworkEntry{ids::IDB_BACK, ":/artwork/back_button.svg", {134, 60}},
     ArtworkEntry{ids::IDB_BACK_HOVER, ":/artwork/back_button_hover.svg", {134, 60}},
     ArtworkEntry{ids::IDB_ABOUT_BACKGROUND, ":/artwork/about_background.svg", {392, 379}},
+    ArtworkEntry{ids::IDI_BOX_QUESTION, ":/artwork/box_question.svg", {32, 32}},
+    ArtworkEntry{ids::IDI_BOX_WARNING, ":/artwork/box_warning.svg", {32, 32}},
+    ArtworkEntry{ids::IDI_BOX_INFORMATION, ":/artwork/box_information.svg", {32, 32}},
 };
 
 }  // namespace

@@ -79,5 +79,9 @@ constexpr int IDB_PREVIEW_HOVER = 141;
 constexpr int IDB_BACK = 142;
 constexpr int IDB_BACK_HOVER = 143;
 constexpr int IDB_ABOUT_BACKGROUND = 318;
+// The message boxes' icons, in place of the style's bitmaps.
+constexpr int IDI_BOX_QUESTION = 340;
+constexpr int IDI_BOX_WARNING = 341;
+constexpr int IDI_BOX_INFORMATION = 342;
 
 }  // namespace ids

@@ -43,7 +43,9 @@ CAboutDlg::CAboutDlg(QWidget* parent)
       m_hBackground(platform::LoadBitmap(ids::IDB_ABOUT_BACKGROUND, devicePixelRatioF())) {
     setWindowTitle(QStringLiteral("About Orvane Video Repair"));
     setModal(true);
-    setFont(platform::DialogFont());
+    // The templates' own face: the picture and the controls' heights are drawn for its metrics,
+    // and the pages' taller face would cut the links' underlines.
+    setFont(platform::DialogTemplateFont());
     const platform::DialogUnits units(font());
     setFixedSize(units.Size(261, 233));
 

@@ -3,6 +3,7 @@
 // pages and the file on the command line.
 #include "platform/Bitmaps.h"
 #include "platform/ControlIds.h"
+#include "platform/Fonts.h"
 #include "platform/InstanceHandOver.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstanceGuard.h"
@@ -72,6 +73,8 @@ bool COrvane_Video_RecoveryApp::InitInstance() {
     QGuiApplication::setDesktopFileName(kApplicationId);
     // Every window carries the program icon, message boxes too, even before the frame exists.
     QGuiApplication::setWindowIcon(platform::LoadIcon(ids::IDI_APP_ICON));
+    // One face everywhere, the first box included.
+    platform::UsePageFaceEverywhere();
 
     const platform::SingleInstanceGuard* guard = g_instanceCheck.guard;
     const std::optional<QString> file = fileOnCommandLine();

@@ -39,9 +39,10 @@ CDlgProgress::CDlgProgress(QWidget* owner, ProgressJob job)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    const platform::DialogUnits units(font());
+    const platform::DialogUnits units(platform::DialogTemplateFont());
     setFixedSize(units.Size(281, 41));
-    m_staticStatus->setGeometry(units.Rect(4, 1, 160, 12));
+    // The template's 160 units cut the status line in the pages' face; it takes the line's width.
+    m_staticStatus->setGeometry(units.Rect(4, 1, 273, 12));
     m_progressBar->setGeometry(units.Rect(1, 15, 249, 14));
     m_btnStop->setGeometry(units.Rect(252, 14, 27, 15));
     platform::SetControlId(m_staticStatus, ids::IDC_STATIC_STATUS);
@@ -114,7 +115,7 @@ bool CDlgProgress::OnInitDialog() {
 // A save has no Stop button: its bar takes the button's place, under a second line that says
 // how to stop it, and the dialog grows by that line.
 void CDlgProgress::ShowSaveLayout() {
-    const platform::DialogUnits units(font());
+    const platform::DialogUnits units(platform::DialogTemplateFont());
     m_btnStop->hide();
     m_staticKeyHint->setText(kSaveKeyHint);
     m_staticKeyHint->setGeometry(units.Rect(4, 11, 273, 10));
