@@ -21,7 +21,7 @@ SamplePictures::SamplePictures(InputFile& file, const ReferenceRecording& model)
     }
     if (!nal_ && !framed_) throw Unrecoverable(repairprotocol::reason::kNothingPlayable, "The video set-up cannot be read.");
     if (model.audioKind() == AudioKind::Aac) aac_.emplace(*model.audio().parameters);
-    if (model.audioKind() == AudioKind::SyncFrames) ac3_.emplace(model.audio().parameters->sample_rate);
+    if (model.audioKind() == AudioKind::SyncFrames) syncFrames_ = makeSyncFrames(*model.audio().parameters);
 }
 
 std::optional<NalFacts> SamplePictures::firstSlice(const SamplePlace& place, bool whole) {
@@ -83,8 +83,8 @@ bool SamplePictures::soundAt(const SamplePlace& place) {
         if (place.size == 0 || place.size > aac_->largestFrame()) return false;
         return aac_->isOneFrame(file_.view(place.offset, place.size));
     }
-    if (ac3_) {
-        const auto frame = ac3_->frameAt(file_.view(place.offset, std::min<std::size_t>(place.size, ac3_->largestFrame())));
+    if (syncFrames_) {
+        const auto frame = syncFrames_->frameAt(file_.view(place.offset, std::min<std::size_t>(place.size, syncFrames_->largestFrame())));
         return frame && frame->size <= place.size;
     }
     return true;

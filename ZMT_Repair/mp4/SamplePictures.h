@@ -4,11 +4,11 @@
 // their own frame syntax (ProRes, Motion JPEG, MPEG-4 video, H.263); sound as AAC frames that
 // decode one each, AC-3/E-AC-3 sync frames, or (PCM, A-law, mu-law) anything at all.
 #include "AacFrames.h"
-#include "Ac3Frames.h"
 #include "InputFile.h"
 #include "PictureSyntax.h"
 #include "ReferenceRecording.h"
 #include "SampleTables.h"
+#include "SyncFrames.h"
 
 #include <memory>
 #include <optional>
@@ -31,7 +31,7 @@ public:
     // True when the sample at `place` can be sound of the model's first sound track.
     bool soundAt(const SamplePlace& place);
     // True when that says something: sound that has a syntax of its own.
-    bool soundIsChecked() const { return aac_.has_value() || ac3_.has_value(); }
+    bool soundIsChecked() const { return aac_.has_value() || syncFrames_ != nullptr; }
 
 private:
     // The first slice of the NAL units at `place`; `whole`: they must fill it exactly.
@@ -43,7 +43,7 @@ private:
     std::unique_ptr<NalSyntax> nal_;
     std::unique_ptr<PictureSyntax> framed_;
     std::optional<AacFrames> aac_;
-    std::optional<Ac3Frames> ac3_;
+    std::unique_ptr<SyncFrames> syncFrames_;
 };
 
 }  // namespace zmtr::mp4
