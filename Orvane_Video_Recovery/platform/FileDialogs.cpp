@@ -1,4 +1,5 @@
 #include "platform/FileDialogs.h"
+#include "platform/ModalRun.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -75,7 +76,7 @@ namespace {
 
 std::optional<QString> showRealDialog(QWidget* owner, FileDialogKind kind, const FileDialogOptions& options) {
     const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(owner, kind, options);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    if (RunModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
 }
 

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
 #include "platform/UiThread.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ protected:
 
 int showRealBox(const QString& text, unsigned style) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(text, style);
-    const int shown = box->exec();
+    const int shown = RunModal(*box);
     if ((style & 0xF) == MB_YESNO) return shown == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;
 }

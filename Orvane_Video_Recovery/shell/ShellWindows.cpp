@@ -1,6 +1,7 @@
 #include "shell/ShellWindows.h"
 #include "pages/Orvane_Video_RecoveryView.h"
 #include "pages/SaveOptionView.h"
+#include "platform/ModalRun.h"
 #include "shell/AboutDlg.h"
 #include "shell/MainFrm.h"
 
@@ -18,5 +19,5 @@ CView* ShellWindows::MakeSavePage(QWidget* clientArea, COrvane_Video_RecoveryApp
 
 void ShellWindows::ShowAboutBox(QWidget* owner) {
     CAboutDlg about(owner);
-    about.exec();
+    platform::RunModal(about);
 }

@@ -3,6 +3,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
 #include "platform/UiThread.h"
 #include "resources/ResourceIds.h"
 #include "workflow/JobControl.h"
@@ -61,7 +62,7 @@ CDlgProgress::CDlgProgress(QWidget* owner, ProgressJob job)
 CDlgProgress::~CDlgProgress() { ReleaseWorker(); }
 
 JobResult CDlgProgress::DoModal() {
-    exec();
+    platform::RunModal(*this);
     ReleaseWorker();
     // A Yes that came after the job had ended still counts for a repair, whose result is then
     // discarded; a save that was complete by then has written its file, and that is what counts.

@@ -164,6 +164,15 @@ void XDisplay::pressKey(Window window, const char* key, int presses) {
     XFlush(display_);
 }
 
+std::optional<Window> XDisplay::inputFocus() {
+    if (!connected()) return std::nullopt;
+    ::Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display_, &focus, &revertTo);
+    if (focus == None || focus == PointerRoot) return std::nullopt;
+    return focus;
+}
+
 int XDisplay::windowsCreated() {
     if (!connected()) return 0;
     XSync(display_, False);

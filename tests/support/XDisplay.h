@@ -55,6 +55,9 @@ public:
     // what the keyboard's auto-repeat delivers while the key is held), then one key-up.
     void pressKey(Window window, const char* key, int presses = 1);
 
+    // The window that has the keyboard focus: where typed keys go. Nothing when no window has it.
+    std::optional<Window> inputFocus();
+
     // Number of top-level windows any client has created since this connection was opened.
     int windowsCreated();
 
