@@ -1,4 +1,5 @@
 #include "platform/ProgramLauncher.h"
+#include "platform/ProcessWindows.h"
 #include "platform/UiThread.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,29 @@ extern char** environ;
 namespace platform {
 namespace {
 
+// A program started with exactly its argument vector, which its owner waits for.
+class StartedProgram {
+public:
+    StartedProgram(const QString& executable, const QStringList& arguments);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    bool Started() const { return m_started; }
+    qint64 ProcessId() const;
+    // Blocks until the program has ended (any thread).
+    void WaitForEnd();
+
+private:
+    bool m_started = false;
+#ifdef _WIN32
+    PROCESS_INFORMATION m_process{};
+#else
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+#endif
+};
+
 #ifdef _WIN32
 // Quotes one element so the C run-time's split gives it back unchanged.
 std::wstring quoted(const QString& argument) {
@@ -40,7 +64,7 @@ std::wstring quoted(const QString& argument) {
     return out + L"\"";
 }
 
-bool runAndWait(const QString& executable, const QStringList& arguments) {
+StartedProgram::StartedProgram(const QString& executable, const QStringList& arguments) {
     std::wstring commandLine;
     for (const QString& argument : arguments) {
         if (!commandLine.empty()) commandLine += L' ';
@@ -48,17 +72,23 @@ bool runAndWait(const QString& executable, const QStringList& arguments) {
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
     const std::wstring application = executable.toStdWString();
-    const BOOL started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    if (started) WaitForSingleObject(process.hProcess, INFINITE);
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    return started;
+    m_started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &m_process);
+}
+
+StartedProgram::~StartedProgram() {
+    if (m_process.hThread) CloseHandle(m_process.hThread);
+    if (m_process.hProcess) CloseHandle(m_process.hProcess);
+}
+
+qint64 StartedProgram::ProcessId() const { return m_process.dwProcessId; }
+
+void StartedProgram::WaitForEnd() {
+    if (m_started) WaitForSingleObject(m_process.hProcess, INFINITE);
 }
 #else
-bool runAndWait(const QString& executable, const QStringList& arguments) {
+StartedProgram::StartedProgram(const QString& executable, const QStringList& arguments) {
     std::vector<QByteArray> encoded;
     for (const QString& argument : arguments) encoded.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
@@ -68,25 +98,36 @@ bool runAndWait(const QString& executable, const QStringList& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, QFile::encodeName(executable).constData(), &actions, nullptr, argv.data(), environ);
+    m_started = posix_spawn(&m_pid, QFile::encodeName(executable).constData(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+}
 
+StartedProgram::~StartedProgram() { WaitForEnd(); }
+
+qint64 StartedProgram::ProcessId() const { return m_pid; }
+
+void StartedProgram::WaitForEnd() {
+    if (!m_started || m_reaped) return;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return true;
+    m_reaped = true;
 }
 #endif
 
 // Drops what a user does to the program's windows, so that nothing clicked or typed while they
-// wait runs once the wait is over. Painting, timers and everything else go on.
+// wait runs once the wait is over; a click brings the program waited for to the front instead.
+// Painting, timers and everything else go on.
 class InputDropper : public QObject {
+public:
+    explicit InputDropper(qint64 processId) : m_processId(processId) {}
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+            ActivateWindowOfProcess(m_processId);
+            return true;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
@@ -110,26 +151,33 @@ protected:
             return false;
         }
     }
+
+private:
+    const qint64 m_processId;
 };
 
 }  // namespace
 
 bool StartProgramAndWait(const QString& executable, const QStringList& arguments) {
-    if (!IsUiThread()) return runAndWait(executable, arguments);
+    StartedProgram program(executable, arguments);
+    if (!program.Started()) return false;
+    if (!IsUiThread()) {
+        program.WaitForEnd();
+        return true;
+    }
     // The UI thread keeps serving the windows (they repaint, also where the program's window lay)
     // while another thread waits for the program; their input is dropped meanwhile.
-    InputDropper dropper;
+    InputDropper dropper(program.ProcessId());
     QCoreApplication::instance()->installEventFilter(&dropper);
     QEventLoop waiting;
-    bool started = false;
     std::thread waiter([&] {
-        started = runAndWait(executable, arguments);
+        program.WaitForEnd();
         QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
     });
     waiting.exec();
     waiter.join();
     QCoreApplication::instance()->removeEventFilter(&dropper);
-    return started;
+    return true;
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "TempDir.h"
+#include "PageProbes.h"
 #include "ProcessRun.h"
 #include "WizardFixture.h"
 #include "pages/SaveOptionView.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <fcntl.h>
@@ -41,6 +43,15 @@ protected:
         if (mkfifo(gate.c_str(), 0600) != 0) return {};
         qputenv("ZMTP_STANDIN_GATE", gate.c_str());
         return gate;
+    }
+    // Lets the gated player end. The player holds the FIFO open, so this cannot block; without a
+    // player it fails.
+    static void EndGatedPlayer(const std::string& gate) {
+        const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, "x", 1), 1);
+            close(fd);
+        }
     }
     // The argument vector the stand-in player was started with.
     std::vector<std::string> PlayerArguments() const {
@@ -125,12 +136,7 @@ TEST_F(PreviewTest, PreviewReturnsOnlyAfterThePlayerHasEnded) {
     std::thread releaser([&] {
         const bool started = testsupport::waitUntil([&] { return std::filesystem::exists(Record()); }, std::chrono::seconds(30));
         runningWhilePreviewWaited = started && !previewReturned;
-        // The player holds the FIFO open, so this cannot block; without a player it fails.
-        const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            EXPECT_EQ(write(fd, "x", 1), 1);
-            close(fd);
-        }
+        EndGatedPlayer(gate);
     });
     SaveView()->OnPreview();
     previewReturned = true;
@@ -161,11 +167,7 @@ TEST_F(PreviewTest, WhileThePlayerRunsTheWizardIsServedButWhatIsClickedNeverRuns
     std::thread releaser([&] {
         const bool started = testsupport::waitUntil([&] { return std::filesystem::exists(Record()); }, std::chrono::seconds(30));
         servedWhilePlaying = started && testsupport::waitUntil([&] { return served.load(); }, std::chrono::seconds(10));
-        const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            EXPECT_EQ(write(fd, "x", 1), 1);
-            close(fd);
-        }
+        EndGatedPlayer(gate);
     });
     SaveView()->OnPreview();
     releaser.join();
@@ -174,6 +176,43 @@ TEST_F(PreviewTest, WhileThePlayerRunsTheWizardIsServedButWhatIsClickedNeverRuns
     EXPECT_EQ(m_app->MainWindow()->GetActiveView(), SaveView());  // Back did not run
     EXPECT_FALSE(m_app->RepairPageActive());
     EXPECT_TRUE(m_boxes->Records().empty());  // nor did Save, which would ask for a destination
+}
+
+// A user sees that the player is in charge: the page lies under a grey veil while it plays, and
+// shows as before once it has ended.
+TEST_F(PreviewTest, WhileThePlayerRunsThePageIsGreyed) {
+    const std::string gate = InstallGatedPlayer();
+    ASSERT_FALSE(gate.empty());
+    m_app->SetSource(MakeFile("clip.mp4", "data"), m_app->SourceExt());
+    m_app->SwitchPage(1);
+    const QPoint plain(5, SaveView()->height() - 5);  // the page's white, away from every control
+    const QPoint preview = SaveView()->m_btnPreview->geometry().center();
+    const QImage before = Grab(SaveView());
+    ASSERT_EQ(before.pixel(plain), qRgb(255, 255, 255));
+
+    // Grabbed on the UI thread, which serves the windows while the player runs.
+    QImage during;
+    std::atomic<bool> grabbed{false};
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!std::filesystem::exists(Record()) || grabbed) return;
+        during = Grab(SaveView());
+        grabbed = true;
+    });
+    poll.start(10);
+    std::thread releaser([&] {
+        testsupport::waitUntil([&] { return grabbed.load(); }, std::chrono::seconds(30));
+        EndGatedPlayer(gate);
+    });
+    SaveView()->OnPreview();
+    releaser.join();
+    poll.stop();
+    ASSERT_TRUE(grabbed);
+    const QRgb grey = during.pixel(plain);
+    EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey) && qRed(grey) < 224) << std::hex << grey;
+    EXPECT_NE(during.pixel(preview), before.pixel(preview));  // the buttons lie under it too
+    const QImage after = Grab(SaveView());
+    EXPECT_EQ(after.pixel(plain), before.pixel(plain));
 }
 
 }  // namespace
