@@ -308,6 +308,7 @@ TEST(OwnSetUpRebuild, NamesTheCodecNoReferenceCouldHelpWith) {
     const std::pair<const char*, const char*> cases[] = {
         {"mp4-vp9-no-index", "VP9 video"},
         {"mov-dnxhd-no-index", "DNxHD video"},
+        {"mov-mpeg2-pcm-no-index", "MPEG-2 video"},
         {"m4a-sound-only-no-index", "no pictures of a codec the index can be rebuilt for"}};
     for (const auto& [name, named] : cases) {
         const auto refusal = refusalAlone(name);
