@@ -286,6 +286,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
         placed = scanner.scan();
     }
     const OwnTimes times = ownIndex ? keepOwnTimes(*placed, ownIndex->videoTables(), ownIndex->hasNalUnits()) : OwnTimes{};
+    if (ownIndex && ownIndex->audioTables()) keepOwnSoundDurations(*placed, *ownIndex->audioTables());
     const SampleIndex& index = *placed;
     if (index.video.empty()) throw Unrecoverable(source.failure, source.noPicture);
 

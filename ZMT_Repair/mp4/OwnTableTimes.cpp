@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -126,9 +127,18 @@ OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables, bool ordere
     index.tableTimes.clear();
     for (std::size_t p = 0; p < video.size(); ++p) {
         const auto t = static_cast<std::size_t>(sample[p]);
-        index.tableTimes.push_back({decoding[t] + shift, shown[p], decoding[t + 1] - decoding[t]});
+        index.tableTimes.push_back({decoding[t] + shift, shown[p], 0});
         if (static_cast<std::uint64_t>(sample[p]) >= tables.timedSamples()) ++result.pastTable;
     }
+    // Each picture lasts until the next one is shown, as the recorder wrote them; the last one
+    // as long as the table's last step.
+    std::vector<std::size_t> inOrderShown(video.size());
+    std::iota(inOrderShown.begin(), inOrderShown.end(), std::size_t{0});
+    std::sort(inOrderShown.begin(), inOrderShown.end(), [&](std::size_t a, std::size_t b) { return shown[a] < shown[b]; });
+    for (std::size_t i = 0; i + 1 < inOrderShown.size(); ++i) {
+        index.tableTimes[inOrderShown[i]].duration = shown[inOrderShown[i + 1]] - shown[inOrderShown[i]];
+    }
+    index.tableTimes[inOrderShown.back()].duration = decoding[count] - decoding[count - 1];
     result.kept = true;
 
     // The key pictures as stss names them, where it names every one the data shows as one.
@@ -144,6 +154,29 @@ OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables, bool ordere
         }
     }
     return result;
+}
+
+bool keepOwnSoundDurations(SampleIndex& index, const TrackTables& tables) {
+    if (tables.constantSize != 0 || tables.sizes.empty() || tables.timescale == 0) return false;
+    const auto longest = static_cast<std::uint32_t>(std::min<std::uint64_t>(kLongestStepSeconds * tables.timescale, INT32_MAX));
+    const std::vector<std::int64_t> decoding = tables.decodingTimes(tables.sizes.size(), longest);
+    if (decoding.empty()) return false;
+    // Each sample found again among the table's by its size, in order, past those left out before it.
+    std::vector<std::pair<AudioSample*, std::size_t>> found;
+    std::size_t next = 0;
+    for (AudioSample& sample : index.audio) {
+        if (sample.track != 0) continue;
+        next += sample.framesLostBefore;
+        const std::size_t end = std::min(tables.sizes.size(), next + kSizeSearch);
+        const auto at = std::find(tables.sizes.begin() + static_cast<std::ptrdiff_t>(std::min(next, end)),
+                                  tables.sizes.begin() + static_cast<std::ptrdiff_t>(end), sample.size);
+        if (at == tables.sizes.begin() + static_cast<std::ptrdiff_t>(end)) return false;
+        const auto t = static_cast<std::size_t>(at - tables.sizes.begin());
+        found.emplace_back(&sample, t);
+        next = t + 1;
+    }
+    for (const auto& [sample, t] : found) sample->duration = decoding[t + 1] - decoding[t];
+    return !found.empty();
 }
 
 }  // namespace zmtr::mp4

@@ -24,4 +24,9 @@ struct OwnTimes {
 // tables'; other codecs' pictures carry none the rebuild reads.
 OwnTimes keepOwnTimes(SampleIndex& index, const TrackTables& tables, bool ordered);
 
+// Gives the sound samples of `index` (its first track's) the durations `tables` give them (AAC's
+// shorter last frame), where each is found again among the table's samples by its size, in
+// order; false, and nothing changed, where one is not.
+bool keepOwnSoundDurations(SampleIndex& index, const TrackTables& tables);
+
 }  // namespace zmtr::mp4

@@ -409,7 +409,8 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
             }
             const std::int64_t duration =
                 sound.kind == AudioKind::Pcm ? av_rescale_q(sample.frames, AVRational{1, soundReference.parameters->sample_rate}, soundReference.timeBase)
-                    : soundReference.sampleDuration;
+                : sample.duration > 0        ? sample.duration
+                                             : soundReference.sampleDuration;
             if (sound.kind != AudioKind::Pcm) soundPosition += std::int64_t{sample.framesLostBefore} * duration;
             writeSample(sample.offset, sample.size, *audio, soundReference.timeBase, soundPosition, soundPosition,
                         duration, true);

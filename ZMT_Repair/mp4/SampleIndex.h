@@ -28,6 +28,7 @@ struct AudioSample {
     std::int64_t resumesAtSlot = -1;
     std::uint32_t track = 0;  // its place in the reference's sounds()
     std::uint32_t framesLostBefore = 0;  // damaged frames of its track left out right before it: their time passes
+    std::int64_t duration = 0;  // framed sound, as the file's own index gives it; 0: the track's usual step
 };
 
 // A sample of the timed-data track: one run of it.

@@ -28,7 +28,7 @@ std::vector<std::string> splitCsv(const std::string& line) {
 
 std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
     const auto result = run("/usr/bin/ffprobe", {"ffprobe", "-v", "error", "-show_data_hash", "CRC32", "-show_entries",
-                                                 "packet=codec_type,stream_index,pts_time,pos,size,flags,data_hash", "-of", "csv=p=0",
+                                                 "packet=codec_type,stream_index,pts_time,duration_time,pos,size,flags,data_hash", "-of", "csv=p=0",
                                                  file.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<ProbedPacket> packets;
@@ -37,7 +37,7 @@ std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
     while (std::getline(lines, line)) {
         const auto fields = splitCsv(line);
         // A packet with side data has its hash on a line of its own: it is listed without one.
-        if (fields.size() < 6 || (fields[0] != "video" && fields[0] != "audio" && fields[0] != "data") ||
+        if (fields.size() < 7 || (fields[0] != "video" && fields[0] != "audio" && fields[0] != "data") ||
             fields[2] == "N/A") {
             continue;
         }
@@ -45,10 +45,11 @@ std::vector<ProbedPacket> probePackets(const std::filesystem::path& file) {
         packet.type = fields[0][0];
         packet.stream = std::stoi(fields[1]);
         packet.pts = std::stod(fields[2]);
-        packet.size = std::stoll(fields[3]);
-        packet.position = fields[4] == "N/A" ? -1 : std::stoll(fields[4]);
-        packet.key = fields[5].find('K') != std::string::npos;
-        if (fields.size() > 6) packet.hash = fields[6];
+        packet.duration = fields[3] == "N/A" ? -1.0 : std::stod(fields[3]);
+        packet.size = std::stoll(fields[4]);
+        packet.position = fields[5] == "N/A" ? -1 : std::stoll(fields[5]);
+        packet.key = fields[6].find('K') != std::string::npos;
+        if (fields.size() > 7) packet.hash = fields[7];
         packets.push_back(packet);
     }
     return packets;

@@ -12,6 +12,7 @@ struct ProbedPacket {
     char type = '?';          // 'v', 'a' or 'd' (data)
     int stream = -1;          // index of its stream
     double pts = 0.0;         // seconds
+    double duration = -1.0;   // seconds; -1: not known
     std::int64_t position = -1;
     std::int64_t size = 0;
     bool key = false;

@@ -189,14 +189,15 @@ struct TimesCase {
     const char* fixture;
     const char* timesFinding;    // what the report says of the index's times
     std::size_t picturesLeftOut;  // damaged, or up to the next key picture after a damaged one
+    std::size_t soundGaps;        // runs of sound frames left out: the frame before each lasts up to the next one kept
 };
 
 std::ostream& operator<<(std::ostream& out, const TimesCase& c) { return out << c.fixture; }
 
 class OwnIndexTimes : public testing::TestWithParam<TimesCase> {};
 
-// Where the index's times still hold, the rebuilt file shows every picture when the recording
-// did: a frame rate that changes (30, 15, then 24 a second) and B-pictures shown out of their
+// Where the index's times still hold, the rebuilt file shows every picture (and sound frame)
+// when and as long as the recording did: a frame rate that changes (30, 15, then 24 a second) and B-pictures shown out of their
 // decoding order come out with the original's stamps, not spaced evenly; pictures and sound of
 // every codec the rebuild finds in the data are found with the set-up of the file's own index.
 TEST_P(OwnIndexTimes, ThePicturesKeepTheStampsTheirIndexGives) {
@@ -220,7 +221,7 @@ TEST_P(OwnIndexTimes, ThePicturesKeepTheStampsTheirIndexGives) {
     std::map<std::string, std::vector<const ProbedPacket*>> originalByBytes;
     const auto originalPackets = repairtest::probePackets(original);
     for (const ProbedPacket& packet : originalPackets) originalByBytes[packet.hash].push_back(&packet);
-    std::size_t pictures = 0, matched = 0, moved = 0, unique = 0;
+    std::size_t pictures = 0, matched = 0, moved = 0, longer = 0, unique = 0;
     for (const auto& [hash, packets] : originalByBytes) unique += !hash.empty() && packets.size() == 1;
     double largest = 0.0;
     for (const ProbedPacket& packet : repairtest::probePackets(out)) {
@@ -233,6 +234,7 @@ TEST_P(OwnIndexTimes, ThePicturesKeepTheStampsTheirIndexGives) {
         const double difference = std::abs(packet.pts - before.pts);
         largest = std::max(largest, difference);
         if (difference > 1e-6 || packet.key != before.key) ++moved;
+        if (std::abs(packet.duration - before.duration) > 1e-6) ++longer;
     }
     const auto originalPictures = static_cast<std::size_t>(
         std::count_if(originalPackets.begin(), originalPackets.end(), [](const ProbedPacket& p) { return p.type == 'v'; }));
@@ -240,22 +242,23 @@ TEST_P(OwnIndexTimes, ThePicturesKeepTheStampsTheirIndexGives) {
     EXPECT_GE(matched * 100, unique * 95) << matched << " of " << unique;
     EXPECT_GE(unique * 2, originalPackets.size()) << "too few packets to tell apart";
     EXPECT_EQ(moved, 0u) << "largest difference " << largest << " s";
+    EXPECT_EQ(longer, c.soundGaps) << "packets that last another time than the original's";
     std::cout << c.fixture << ": " << pictures << " of " << originalPictures << " pictures, " << matched
               << " packets found again, " << moved << " with other stamps (largest difference " << largest * 1000 << " ms)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, OwnIndexTimes, testing::Values(
-    TimesCase{"mp4-own-index-changing-rate-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
-    TimesCase{"mov-own-index-changing-rate-pcm-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
-    TimesCase{"mp4-own-index-junk", "The pictures keep the times the index gives them and its key pictures.", 0},
-    TimesCase{"mp4-own-index-junk-in-picture", "The pictures keep the times the index gives them and its key pictures.", 20},
-    TimesCase{"mov-prores-pcm24-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0},
-    TimesCase{"mov-mjpeg-alaw-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0},
-    TimesCase{"mp4-mpeg4-ac3-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
-    TimesCase{"3gp-h263-aac-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0},
+    TimesCase{"mp4-own-index-changing-rate-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0, 0},
+    TimesCase{"mov-own-index-changing-rate-pcm-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0, 0},
+    TimesCase{"mp4-own-index-junk", "The pictures keep the times the index gives them and its key pictures.", 0, 1},
+    TimesCase{"mp4-own-index-junk-in-picture", "The pictures keep the times the index gives them and its key pictures.", 20, 0},
+    TimesCase{"mov-prores-pcm24-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0, 0},
+    TimesCase{"mov-mjpeg-alaw-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0, 0},
+    TimesCase{"mp4-mpeg4-ac3-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0, 0},
+    TimesCase{"3gp-h263-aac-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0, 0},
     TimesCase{"mp4-own-index-counts-disagree",
               "The pictures keep the times the index gives them and its key pictures; the last 50 of 150, which its "
-              "time table does not reach, follow at its usual step.", 0}),
+              "time table does not reach, follow at its usual step.", 0, 0}),
     fixtureName<TimesCase>);
 
 // An index that still describes its data, damaged or cut as that may be, is the remux's to mend.
