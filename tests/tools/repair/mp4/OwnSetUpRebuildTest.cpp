@@ -255,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, OwnIndexTimes, testing::Values(
     TimesCase{"mov-prores-pcm24-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0, 0},
     TimesCase{"mov-mjpeg-alaw-own-index-stco-zeroed", "The pictures keep the times the index gives them.", 0, 0},
     TimesCase{"mp4-mpeg4-ac3-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0, 0},
+    TimesCase{"mp4-mp3-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0, 0},
     TimesCase{"3gp-h263-aac-own-index-stco-zeroed", "The pictures keep the times the index gives them and its key pictures.", 0, 0},
     TimesCase{"mp4-own-index-counts-disagree",
               "The pictures keep the times the index gives them and its key pictures; the last 50 of 150, which its "
