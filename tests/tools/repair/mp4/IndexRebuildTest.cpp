@@ -2,6 +2,7 @@
 // with a healthy recording of the same settings, checked against the original they were cut from.
 #include "IndexRebuild.h"
 #include "MediaProbe.h"
+#include "Repair.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,18 @@ TEST_P(IndexRebuildCase, PicturesBeforeTheDamagePlayWithTheirSoundInSync) {
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_DOUBLE_EQ(progress.back(), 100.0);
+
+    // The tool's whole repair calls this result mended: its check against the recording agrees
+    // with the comparison above.
+    zmtr::RepairRequest request;
+    request.input = damaged;
+    request.reference = dir / ("same-camera." + ext);
+    request.output = dir / ("tool." + ext);
+    try {
+        EXPECT_EQ(zmtr::RepairFile(request, {}).verdict, zmtr::RepairReport::Verdict::Mended);
+    } catch (const zmtr::Unrecoverable& refused) {
+        ADD_FAILURE() << "refused (" << refused.reason << "): " << refused.what();
+    }
 }
 
 
