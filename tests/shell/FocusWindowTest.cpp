@@ -132,11 +132,15 @@ TEST_F(FocusWindowTest, AfterTheNoIndexQuestionOnTheProgressDialogTheKeysWorkAtO
     std::filesystem::rename(made, recording);
     ASSERT_NO_FATAL_FAILURE(Open(recording));
 
-    const std::optional<xdisplay::Window> progress = StartRepair();
-    ASSERT_TRUE(progress) << "Ctrl+R started no repair";
-    const std::optional<xdisplay::Window> question = WaitForWindowOver({m_frame, *progress});
-    ASSERT_TRUE(question) << "no question for a healthy recording";
-    ASSERT_TRUE(KeysTo(*question, "Escape"));  // No: the repair ends
+    // The tool gives up at once, so the progress dialog may be alone for too short a time to be
+    // seen: the question is the later of the two windows over the frame (a client numbers its
+    // windows in the order it makes them).
+    ASSERT_TRUE(KeysTo(m_frame, "ctrl+r"));
+    ASSERT_TRUE(m_wizard->WaitForVisibleWindows(3)) << "Ctrl+R brought up no repair with a question over it";
+    xdisplay::Window question = 0;
+    for (const xdisplay::Window window : m_wizard->VisibleWindows())
+        if (window != m_frame) question = std::max(question, window);
+    ASSERT_TRUE(KeysTo(question, "Escape"));  // No: the repair ends
     ASSERT_TRUE(m_wizard->WaitForVisibleWindows(1));
     ASSERT_NO_FATAL_FAILURE(OpenAndCancel("after the question"));
 }
