@@ -17,6 +17,10 @@ struct Mending {
     std::optional<PacketTally> written = std::nullopt;  // the packets of the output, tallied as they were written
 };
 
+Mending fromRebuilt(mp4::Rebuilt rebuilt, std::optional<std::filesystem::path> model) {
+    return {std::move(rebuilt.report), std::move(model), std::move(rebuilt.written)};
+}
+
 // An MP4/MOV without index is rebuilt with a model of the recording: the healthy recording of
 // the same device given, else one found beside the original, else the parameter sets its
 // pictures carry. Only when there is none, and the data shows pictures a reference would let be
@@ -24,8 +28,8 @@ struct Mending {
 Mending rebuildIndex(const std::filesystem::path& input, const std::optional<std::filesystem::path>& reference,
                      const std::filesystem::path& original, TempOutput& output, const RepairContext& context) {
     const std::optional<std::filesystem::path> healthy = reference ? reference : mp4::FindReference(input, original, output.output(), context);
-    if (healthy) return {mp4::RebuildIndex(input, *healthy, output, context), healthy};
-    if (auto rebuilt = mp4::RebuildFromInbandSetUp(input, output, context)) return {std::move(*rebuilt), std::nullopt};
+    if (healthy) return fromRebuilt(mp4::RebuildIndex(input, *healthy, output, context), healthy);
+    if (auto rebuilt = mp4::RebuildFromInbandSetUp(input, output, context)) return fromRebuilt(std::move(*rebuilt), std::nullopt);
     throw mp4::RefusalWithoutReference(input);
 }
 
@@ -37,13 +41,13 @@ Mending mend(const std::filesystem::path& input, const std::optional<std::filesy
     if (std::filesystem::file_size(input, sizeError) == 0 && !sizeError)
         throw Unrecoverable(reason::kEmptyFile, "The file is empty: there is nothing in it to recover.");
     if (mp4::LacksIndex(input)) return rebuildIndex(input, reference, original, output, context);
-    if (mp4::OwnIndexDoesNotFit(input)) return {mp4::RebuildFromOwnIndex(input, output, context), input};
+    if (mp4::OwnIndexDoesNotFit(input)) return fromRebuilt(mp4::RebuildFromOwnIndex(input, output, context), input);
 
     RemuxResult remux = CopyOrRemux(input, output, context, copyHealthy);
     if (!remux.opened) {
         // Media data carved off a card that starts with sound shows no mark of its kind.
         if (const auto healthy = mp4::CarvedDataReference(input, reference, original, output.output(), context))
-            return {mp4::RebuildCarvedData(input, *healthy, output, context), healthy};
+            return fromRebuilt(mp4::RebuildCarvedData(input, *healthy, output, context), healthy);
         throw Unrecoverable(reason::kNotMedia, "Nothing playable could be recovered: no video or sound that FFmpeg recognises was found in the file (" +
                             remux.openProblem + "). Is it a video file?");
     }

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     }
     try {
         zmtr::TempOutput output(argv[3], 0644);
-        const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(argv[1], argv[2], output, {});
+        const zmtr::RepairReport report = zmtr::mp4::RebuildIndex(argv[1], argv[2], output, {}).report;
         output.commit({});
         std::cout << report.pictures << " of " << report.picturesSeen << " pictures kept\n";
         return 0;

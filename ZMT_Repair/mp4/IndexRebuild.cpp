@@ -270,10 +270,10 @@ namespace {
 
 // `placed`: the samples where they are already known; else the scan of the data finds them.
 // `ownIndex`: the model is the file's own index, whose times the pictures keep where they fit.
-RepairReport rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecording& recording,
-                         const ModelSource& source, const std::string& majorBrand, TempOutput& output,
-                         const RepairContext& context, std::optional<SampleIndex> placed = std::nullopt,
-                         const OwnIndexReference* ownIndex = nullptr) {
+Rebuilt rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecording& recording,
+                    const ModelSource& source, const std::string& majorBrand, TempOutput& output,
+                    const RepairContext& context, std::optional<SampleIndex> placed = std::nullopt,
+                    const OwnIndexReference* ownIndex = nullptr) {
     const OutputKind kind = outputKindFor(majorBrand);
     const WrittenTracks tracks = writtenTracks(recording, kind);
     // Samples the muxer takes as they stand are copied as the scan finds them.
@@ -294,7 +294,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
 
     std::optional<CopiedSamples> copied;
     if (copy) copied = copy->finish(index);
-    const WrittenFile written = writeRebuiltFile(file, index, recording, kind, output, context, [&](double share) {
+    WrittenFile written = writeRebuiltFile(file, index, recording, kind, output, context, [&](double share) {
         context.progress(kScanShare + share * (100.0 - kScanShare));
     }, copied);
 
@@ -337,7 +337,7 @@ RepairReport rebuildWith(InputFile& file, const MediaData& data, const Reference
     report.pictures = static_cast<std::int64_t>(index.video.size());
     report.picturesSeen = index.picturesSeen;
     report.duration = written.duration;
-    return report;
+    return {std::move(report), std::move(written.packets)};
 }
 
 }  // namespace
@@ -368,8 +368,8 @@ Unrecoverable RefusalWithoutReference(const std::filesystem::path& input) {
 
 namespace {
 
-RepairReport rebuildWithReference(InputFile& file, const std::optional<FileType>& type, const std::filesystem::path& reference,
-                                  TempOutput& output, const RepairContext& context) {
+Rebuilt rebuildWithReference(InputFile& file, const std::optional<FileType>& type, const std::filesystem::path& reference,
+                             TempOutput& output, const RepairContext& context) {
     const auto data = findMediaData(file);
     if (!data) throw Unrecoverable(reason::kNoMediaData, "The recording holds no media data.");
     const ReferenceRecording recording = readUntilStopped(reference, context);
@@ -380,8 +380,8 @@ RepairReport rebuildWithReference(InputFile& file, const std::optional<FileType>
 
 }  // namespace
 
-RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
-                          TempOutput& output, const RepairContext& context) {
+Rebuilt RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
+                     TempOutput& output, const RepairContext& context) {
     if (reference.empty()) {
         throw Unrecoverable(reason::kNoIndex, "The index of this recording is missing. A healthy recording from the same camera "
                             "would let it be rebuilt: --reference HEALTHY.");
@@ -392,14 +392,14 @@ RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesys
     return rebuildWithReference(file, type, reference, output, context);
 }
 
-RepairReport RebuildCarvedData(const std::filesystem::path& input, const std::filesystem::path& reference,
-                               TempOutput& output, const RepairContext& context) {
+Rebuilt RebuildCarvedData(const std::filesystem::path& input, const std::filesystem::path& reference,
+                          TempOutput& output, const RepairContext& context) {
     InputFile file(input);
     return rebuildWithReference(file, std::nullopt, reference, output, context);
 }
 
-std::optional<RepairReport> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,
-                                                   const RepairContext& context) {
+std::optional<Rebuilt> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,
+                                              const RepairContext& context) {
     InputFile file(input);
     const auto data = findMediaData(file);
     if (!data) return std::nullopt;
@@ -422,7 +422,7 @@ bool OwnIndexDoesNotFit(const std::filesystem::path& input) {
     }
 }
 
-RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
+Rebuilt RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
     InputFile file(input);
     const auto movie = findMovieBox(file);
     if (!movie) throw Unrecoverable(reason::kNoIndex, "The index (moov) of this recording is missing.");

@@ -1,6 +1,7 @@
 #pragma once
 // Rebuilding the index of an MP4/MOV/M4V/3GP/3G2 recording whose movie box (moov) was never
 // written or was cut off, from its media data and a healthy recording of the same device.
+#include "MendedMeasure.h"
 #include "RepairTypes.h"
 #include "TempOutput.h"
 
@@ -34,21 +35,28 @@ std::optional<std::filesystem::path> CarvedDataReference(const std::filesystem::
                                                          const std::filesystem::path& original,
                                                          const std::filesystem::path& output, const RepairContext& context);
 
+// A rebuilt file's report, with its packets as the muxer took them: what the check before
+// "mended" measures, without reading the file again.
+struct Rebuilt {
+    RepairReport report;
+    PacketTally written;
+};
+
 // Writes the complete file into `output`; throws Unrecoverable (with the reason), RepairIoError or RepairStopped.
 // With the file's own sample descriptions as the model, where its index does not fit its data.
-RepairReport RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
+Rebuilt RebuildFromOwnIndex(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
 // With the parameter sets the pictures carry in their data as the model: none when they carry
 // none, or when the sound between them is of a kind only a reference could describe.
-std::optional<RepairReport> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,
-                                                   const RepairContext& context);
+std::optional<Rebuilt> RebuildFromInbandSetUp(const std::filesystem::path& input, TempOutput& output,
+                                              const RepairContext& context);
 // Why a recording without index cannot be rebuilt when no reference was given or found: no_index
 // where its media data shows pictures a healthy recording of the same camera would let be found,
 // else unsupported_codec, naming the codec its data shows.
 Unrecoverable RefusalWithoutReference(const std::filesystem::path& input);
-RepairReport RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
-                          TempOutput& output, const RepairContext& context);
+Rebuilt RebuildIndex(const std::filesystem::path& input, const std::filesystem::path& reference,
+                     TempOutput& output, const RepairContext& context);
 // The same for media data CarvedDataReference found `reference` for.
-RepairReport RebuildCarvedData(const std::filesystem::path& input, const std::filesystem::path& reference,
-                               TempOutput& output, const RepairContext& context);
+Rebuilt RebuildCarvedData(const std::filesystem::path& input, const std::filesystem::path& reference,
+                          TempOutput& output, const RepairContext& context);
 
 }  // namespace zmtr::mp4

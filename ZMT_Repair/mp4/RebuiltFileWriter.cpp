@@ -313,6 +313,8 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
     // Copied samples are already in the file: the muxer gets stand-ins of their size, and what
     // it writes of them goes nowhere.
     std::vector<std::uint8_t> standIn(copied ? static_cast<std::size_t>(largest) + AV_INPUT_BUFFER_PADDING_SIZE : 0);
+    // A copied key picture's own bytes: the check before "mended" decodes some of them.
+    std::vector<std::uint8_t> keyBytes(standIn.size());
     std::uint64_t nextPoll = 0;
 
     // Times in `timeBase`; the bytes from the input at `offset`, or `silence` bytes of a gap.
@@ -322,6 +324,10 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
         if (copied && silence) throw CopiedLayoutMissed{};  // the copy has no room for it
         if (copied) {
             packet->data = standIn.data();
+            if (key && &stream == video) {
+                if (input.readAt(offset, keyBytes.data(), size) != size) throw RepairIoError("Read error in the input file.");
+                packet->data = keyBytes.data();
+            }
             packet->size = static_cast<int>(size);
         } else {
             if (av_new_packet(packet.get(), static_cast<int>(size)) < 0) throw std::bad_alloc();
@@ -337,7 +343,9 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
         packet->duration = duration;
         packet->flags = key ? AV_PKT_FLAG_KEY : 0;
         av_packet_rescale_ts(packet.get(), timeBase, stream.time_base);
+        const std::int64_t position = avio_tell(format->pb);
         const int result = av_write_frame(format.get(), packet.get());
+        if (result >= 0) written.packets.add(*format, *packet, bytesWritten >= bytesTotal / 2, position);
         av_packet_unref(packet.get());
         if (result < 0) {
             context.throwIfStopped();

@@ -3,6 +3,7 @@
 // the samples copied from the damaged file in their order there, decoding and presentation
 // times from the frame duration and the picture order, sound times from its sample counts, so
 // that sound and pictures keep the relation they had in the reference.
+#include "MendedMeasure.h"
 #include "RepairTypes.h"
 #include "TempOutput.h"
 #include "InputFile.h"
@@ -31,6 +32,7 @@ struct WrittenFile {
     bool rateFromSound = false;        // the sound, not the reference, told the rate
     bool timecode = false;             // a timecode track was written
     bool data = false;                 // the timed-data track was written
+    PacketTally packets;               // as the muxer took them, real bytes for the key pictures
 };
 
 // Which of the samples found the rebuilt file carries besides the pictures: the sound where its

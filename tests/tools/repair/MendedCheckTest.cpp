@@ -5,6 +5,7 @@
 #include "MendedCheck.h"
 #include "TempDir.h"
 #include "TolerantRemux.h"
+#include "mp4/IndexRebuild.h"
 
 #include <gtest/gtest.h>
 
@@ -225,8 +226,33 @@ TEST(MendedCheck, ATallyTakenWhileWritingIsCheckedWithTheTracksOfTheFileWritten)
               reason::kNothingPlayable);
 }
 
-// What the remux tallies as it writes is what reading its file back measures: the same tracks,
+// What a writer tallied as it wrote is what reading its file back measures: the same tracks,
 // ends, picture rate and sound drift, and the same pictures decoded.
+void expectTheMeasureOfReadingBack(zmtr::PacketTally tally, zmtr::TempOutput& output) {
+    const zmtr::ReadOnlyDemuxer file(
+        [&output](std::uint64_t offset, void* bytes, std::size_t size) { return output.readAt(offset, bytes, size); },
+        output.size(), {});
+    ASSERT_TRUE(file.format());
+    const zmtr::MendedMeasure readBack = zmtr::Measure(file, {});
+    const zmtr::MendedMeasure written = tally.finish(*file.format());
+    EXPECT_EQ(written.tracks, readBack.tracks);
+    ASSERT_EQ(written.picturesEnd.has_value(), readBack.picturesEnd.has_value());
+    if (readBack.picturesEnd) {
+        EXPECT_NEAR(*written.picturesEnd, *readBack.picturesEnd, 0.1);
+    }
+    ASSERT_EQ(written.soundEnds.size(), readBack.soundEnds.size());
+    for (std::size_t i = 0; i < readBack.soundEnds.size(); ++i) EXPECT_NEAR(written.soundEnds[i], readBack.soundEnds[i], 0.1);
+    EXPECT_NEAR(written.pictureRate, readBack.pictureRate, readBack.pictureRate * 0.01);
+    EXPECT_EQ(written.decodeTries, readBack.decodeTries);
+    EXPECT_GT(written.decodeTries, 0);
+    EXPECT_EQ(written.undecodedAt, readBack.undecodedAt);
+    ASSERT_EQ(written.drifts.size(), readBack.drifts.size());
+    for (std::size_t i = 0; i < readBack.drifts.size(); ++i) {
+        EXPECT_NEAR(written.drifts[i].seconds, readBack.drifts[i].seconds, 0.05);
+        EXPECT_NEAR(written.drifts[i].allowed, readBack.drifts[i].allowed, 0.05);
+    }
+}
+
 TEST(MendedCheck, TheRemuxMeasuresWhatItWroteAsReadingItBackWould) {
     for (const char* fixture : {"mp4-cut", "mkv-cut", "avi-no-index", "ts-garbage", "wmv-cut", "nut-garbage"}) {
         SCOPED_TRACE(fixture);
@@ -236,28 +262,28 @@ TEST(MendedCheck, TheRemuxMeasuresWhatItWroteAsReadingItBackWould) {
         zmtr::TempOutput output(dir / ("out" + input.extension().string()), 0644);
         zmtr::RemuxResult remux = zmtr::TolerantRemux(input, output, {});
         ASSERT_TRUE(remux.written);
-        const zmtr::ReadOnlyDemuxer file(
-            [&output](std::uint64_t offset, void* bytes, std::size_t size) { return output.readAt(offset, bytes, size); },
-            output.size(), {});
-        ASSERT_TRUE(file.format());
-        const zmtr::MendedMeasure readBack = zmtr::Measure(file, {});
-        const zmtr::MendedMeasure written = remux.written->finish(*file.format());
-        EXPECT_EQ(written.tracks, readBack.tracks);
-        ASSERT_EQ(written.picturesEnd.has_value(), readBack.picturesEnd.has_value());
-        if (readBack.picturesEnd) {
-            EXPECT_NEAR(*written.picturesEnd, *readBack.picturesEnd, 0.1);
-        }
-        ASSERT_EQ(written.soundEnds.size(), readBack.soundEnds.size());
-        for (std::size_t i = 0; i < readBack.soundEnds.size(); ++i) EXPECT_NEAR(written.soundEnds[i], readBack.soundEnds[i], 0.1);
-        EXPECT_NEAR(written.pictureRate, readBack.pictureRate, readBack.pictureRate * 0.01);
-        EXPECT_EQ(written.decodeTries, readBack.decodeTries);
-        EXPECT_EQ(written.undecodedAt, readBack.undecodedAt);
-        ASSERT_EQ(written.drifts.size(), readBack.drifts.size());
-        for (std::size_t i = 0; i < readBack.drifts.size(); ++i) {
-            EXPECT_NEAR(written.drifts[i].seconds, readBack.drifts[i].seconds, 0.05);
-            EXPECT_NEAR(written.drifts[i].allowed, readBack.drifts[i].allowed, 0.05);
-        }
+        expectTheMeasureOfReadingBack(std::move(*remux.written), output);
     }
+}
+
+// The rebuild gives the muxer stand-ins for the samples the kernel copied: the tally still holds
+// the key pictures' own bytes, so they decode as the file's do.
+TEST(MendedCheck, TheRebuildMeasuresWhatItWroteAsReadingItBackWould) {
+    for (const char* fixture : {"mp4-no-index", "mov-pcm-no-index-zeroed", "mp4-two-sounds-no-index", "mp4-mpeg4-ac3-no-index-zeroed"}) {
+        SCOPED_TRACE(fixture);
+        testsupport::TempDir dir;
+        const fs::path input = testsupport::makeRepairFixture(fixture, dir.path());
+        ASSERT_FALSE(input.empty());
+        zmtr::TempOutput output(dir / ("out" + input.extension().string()), 0644);
+        zmtr::mp4::Rebuilt rebuilt = zmtr::mp4::RebuildIndex(input, dir / ("same-camera" + input.extension().string()), output, {});
+        expectTheMeasureOfReadingBack(std::move(rebuilt.written), output);
+    }
+    testsupport::TempDir dir;
+    const fs::path input = testsupport::makeRepairFixture("mp4-own-index-stco-zeroed", dir.path());
+    ASSERT_FALSE(input.empty());
+    zmtr::TempOutput output(dir / "out.mp4", 0644);
+    zmtr::mp4::Rebuilt rebuilt = zmtr::mp4::RebuildFromOwnIndex(input, output, {});
+    expectTheMeasureOfReadingBack(std::move(rebuilt.written), output);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 zmtr::RepairReport rebuildInto(const std::filesystem::path& input, const std::filesystem::path& reference,
                                const std::filesystem::path& output, const zmtr::RepairContext& context) {
     zmtr::TempOutput file(output, 0644);
-    zmtr::RepairReport report = zmtr::mp4::RebuildIndex(input, reference, file, context);
+    zmtr::RepairReport report = zmtr::mp4::RebuildIndex(input, reference, file, context).report;
     file.commit(context);
     return report;
 }
