@@ -215,9 +215,9 @@ private:
             video.erase(at);
             ++index_.damagedPictures;
         }
-        for (const auto& [slot, referred] : lost_) {
-            if (!referred) continue;
-            const auto after = std::find_if(video.begin(), video.end(), [&](const VideoSample& p) { return p.slot > slot; });
+        for (const auto& lost : lost_) {
+            if (!lost.second) continue;
+            const auto after = std::find_if(video.begin(), video.end(), [&](const VideoSample& p) { return p.slot > lost.first; });
             const auto nextKey = std::find_if(after, video.end(), [](const VideoSample& p) { return p.key; });
             index_.picturesReferringToDamage += nextKey - after;
             video.erase(after, nextKey);
