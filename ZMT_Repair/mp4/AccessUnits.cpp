@@ -1,5 +1,7 @@
 #include "AccessUnits.h"
 
+#include "BigEndian.h"
+
 #include <vector>
 
 namespace zmtr::mp4 {
@@ -22,8 +24,7 @@ AccessUnitReader::Unit AccessUnitReader::unitAt(std::uint64_t offset) {
     const auto lengthSize = static_cast<std::uint64_t>(nalLengthSize_);
     if (offset + lengthSize >= dataEnd_) return unit;
     const auto head = file_.view(offset, static_cast<std::size_t>(lengthSize + NalSyntax::headBytes));
-    std::uint64_t length = 0;
-    for (std::uint64_t i = 0; i < lengthSize; ++i) length = (length << 8) | head[i];
+    const std::uint64_t length = bigEndian(head.data(), static_cast<std::size_t>(lengthSize));
     if (length == 0 || length > largestNal_) return unit;
     unit.size = lengthSize + length;
     unit.pastEnd = unit.size > dataEnd_ - offset;

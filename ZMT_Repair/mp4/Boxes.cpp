@@ -1,17 +1,13 @@
 #include "Boxes.h"
 
+#include "BigEndian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace zmtr::mp4 {
 namespace {
-
-std::uint64_t bigEndian(const std::uint8_t* bytes, int count) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
 
 bool isBoxTypeCharacter(std::uint8_t c) { return c >= 0x20 && c < 0x7f; }
 

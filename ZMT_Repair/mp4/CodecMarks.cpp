@@ -1,5 +1,6 @@
 #include "CodecMarks.h"
 
+#include "BigEndian.h"
 #include "DvFrames.h"
 #include "PlainBits.h"
 
@@ -19,10 +20,6 @@ constexpr std::uint64_t kLookedAt = 4 << 20;
 // Bytes a mark is read from.
 constexpr std::size_t kMarkBytes = 96;
 constexpr std::uint32_t kLongestNal = 64 << 20;
-
-std::uint32_t big32(Bytes b) {
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-}
 
 bool startCode(Bytes b, std::uint8_t code) { return b.size() >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == code; }
 
@@ -64,7 +61,7 @@ bool av1Sequence(Bytes b) {
     return (header & 0x83) == 0x02 && (type == 3 || type == 5 || type == 6);
 }
 
-bool proresFrame(Bytes b) { return b.size() >= 8 && b[4] == 'i' && b[5] == 'c' && b[6] == 'p' && b[7] == 'f' && big32(b) >= 28; }
+bool proresFrame(Bytes b) { return b.size() >= 8 && b[4] == 'i' && b[5] == 'c' && b[6] == 'p' && b[7] == 'f' && bigEndian(b.data(), 4) >= 28; }
 
 bool mpeg4Picture(Bytes b) {
     if (b.size() < 4 || b[0] != 0 || b[1] != 0 || b[2] != 1) return false;
@@ -100,7 +97,7 @@ struct Nal {
 };
 std::optional<Nal> nalUnit(Bytes b, std::uint64_t left) {
     if (b.size() < 6 || (b[4] & 0x80) != 0) return std::nullopt;
-    const std::uint32_t length = big32(b);
+    const auto length = static_cast<std::uint32_t>(bigEndian(b.data(), 4));
     if (length < 2 || length > kLongestNal || length > left - 4) return std::nullopt;
     const int type = b[4] & 0x1F, reference = (b[4] >> 5) & 3;
     const bool referenceFits = (type == 6 || type == 9) ? reference == 0 : (type == 1 || reference != 0);

@@ -1,5 +1,6 @@
 #include "InbandReference.h"
 
+#include "BigEndian.h"
 #include "RepairTypes.h"
 #include "AacFrames.h"
 #include "AccessUnits.h"
@@ -52,10 +53,6 @@ struct ParameterSets {
     std::vector<Nal> video, sequence, picture;
 };
 
-std::uint32_t bigEndian32(std::span<const std::uint8_t> bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
-}
-
 // The NAL unit types of the parameter sets: H.264 7 (sequence) and 8 (picture); HEVC 32 (video),
 // 33 and 34. -1 for any other unit.
 int parameterSetType(VideoCodec codec, std::span<const std::uint8_t> header) {
@@ -82,7 +79,7 @@ std::optional<ParameterSets> parameterSetsAt(InputFile& file, std::uint64_t offs
     bool sequenceRead = false, pictureRead = false;
     for (std::uint64_t at = offset; at + 6 <= end;) {
         const auto head = file.view(at, 6);
-        const std::uint32_t length = bigEndian32(head);
+        const std::uint32_t length = bigEndian(head.data(), 4);
         const int type = parameterSetType(codec, head.subspan(4));
         if (type < 0 || length < 2 || length > kLargestParameterSet || at + 4 + length > end) break;
         Nal nal(length);
@@ -108,7 +105,7 @@ std::optional<ParameterSets> findParameterSets(InputFile& file, std::uint64_t st
     const std::uint64_t limit = std::min(end, start + kSearchDistance);
     for (std::uint64_t at = start; at + 6 <= limit; ++at) {
         const auto head = file.view(at, 6);
-        const std::uint32_t length = bigEndian32(head);
+        const std::uint32_t length = bigEndian(head.data(), 4);
         if (length < 2 || length > kLargestParameterSet) continue;
         const bool h264Sequence = (head[4] & 0x9f) == 0x07 && (head[4] & 0x60) != 0;
         const bool hevcVideo = head[4] == 0x40 && head[5] == 0x01;
@@ -123,7 +120,7 @@ bool unitsLeadTo(InputFile& file, std::uint64_t from, std::uint64_t to) {
     while (from < to) {
         const auto head = file.view(from, 5);
         if (head.size() < 5 || (head[4] & 0x80) != 0) return false;
-        const std::uint32_t length = bigEndian32(head);
+        const std::uint32_t length = bigEndian(head.data(), 4);
         if (length == 0) return false;
         from += 4 + std::uint64_t{length};
     }

@@ -1,5 +1,6 @@
 #include "MdatScanner.h"
 
+#include "BigEndian.h"
 #include "FramedPictures.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ std::uint64_t MdatScanner::readTimecode() {
     const std::uint64_t after = dataStart_ + kFrameNumberSize;
     if (!reference_.timecode() || after >= dataEnd_ || pictureStartsAt(dataStart_) || !knownAt(after)) return dataStart_;
     const auto bytes = file_.view(dataStart_, kFrameNumberSize);
-    index_.timecodeFrame = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    index_.timecodeFrame = static_cast<std::uint32_t>(bigEndian(bytes.data(), kFrameNumberSize));
     return after;
 }
 

@@ -1,5 +1,7 @@
 #include "ProResFrames.h"
 
+#include "BigEndian.h"
+
 namespace zmtr::mp4 {
 namespace {
 
@@ -7,8 +9,7 @@ namespace {
 constexpr std::size_t kHeadBytes = 20;
 constexpr std::uint32_t kSmallestFrameHeader = 20;
 
-std::uint32_t big16(const std::uint8_t* bytes) { return (std::uint32_t{bytes[0]} << 8) | bytes[1]; }
-std::uint32_t big32(const std::uint8_t* bytes) { return (big16(bytes) << 16) | big16(bytes + 2); }
+std::uint32_t big16(const std::uint8_t* bytes) { return static_cast<std::uint32_t>(bigEndian(bytes, 2)); }
 
 }  // namespace
 
@@ -18,7 +19,7 @@ std::optional<PictureHead> ProResFrames::pictureAt(InputFile& file, std::uint64_
     if (head.size() < kHeadBytes || head[4] != 'i' || head[5] != 'c' || head[6] != 'p' || head[7] != 'f') {
         return std::nullopt;
     }
-    const std::uint32_t size = big32(head.data());
+    const auto size = static_cast<std::uint32_t>(bigEndian(head.data(), 4));
     const std::uint32_t headerSize = big16(head.data() + 8);
     const std::uint32_t version = big16(head.data() + 10);
     if (headerSize < kSmallestFrameHeader || version > 1 || size < 8 + headerSize ||

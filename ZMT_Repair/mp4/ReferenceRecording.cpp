@@ -1,5 +1,6 @@
 #include "ReferenceRecording.h"
 
+#include "BigEndian.h"
 #include "RepairTypes.h"
 #include "Boxes.h"
 #include "PictureSyntax.h"
@@ -245,10 +246,7 @@ std::optional<ReferenceTimecode> timecodeAtDataStart(AVFormatContext& format, AV
         return std::nullopt;
     }
     const std::uint8_t* description = parameters.extradata;
-    const auto word = [&](int at) {
-        return std::uint32_t{description[at]} << 24 | std::uint32_t{description[at + 1]} << 16 |
-               std::uint32_t{description[at + 2]} << 8 | std::uint32_t{description[at + 3]};
-    };
+    const auto word = [&](int at) { return static_cast<std::uint32_t>(bigEndian(description + at, 4)); };
     const std::uint32_t timeScale = word(8), frameDuration = word(12);
     const AVIndexEntry& sample = *avformat_index_get_entry(&stream, 0);
     if (timeScale == 0 || frameDuration == 0 || timeScale > INT32_MAX || frameDuration > INT32_MAX || sample.size != 4) {

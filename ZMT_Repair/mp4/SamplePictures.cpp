@@ -1,5 +1,6 @@
 #include "SamplePictures.h"
 
+#include "BigEndian.h"
 #include "RepairTypes.h"
 
 #include <algorithm>
@@ -34,8 +35,7 @@ std::optional<NalFacts> SamplePictures::firstSlice(const SamplePlace& place, boo
         // Served from the read-ahead window: a search tries this at every offset of a stretch.
         const auto head = file_.view(at, static_cast<std::size_t>(std::min<std::uint64_t>(headSize, end - at)));
         if (head.size() <= lengthSize) return std::nullopt;
-        std::uint64_t length = 0;
-        for (std::uint64_t i = 0; i < lengthSize; ++i) length = (length << 8) | head[static_cast<std::size_t>(i)];
+        const std::uint64_t length = bigEndian(head.data(), static_cast<std::size_t>(lengthSize));
         if (length == 0 || length > end - at - lengthSize) return std::nullopt;
         const auto body = head.subspan(static_cast<std::size_t>(lengthSize),
                                        std::min<std::size_t>(head.size() - static_cast<std::size_t>(lengthSize), static_cast<std::size_t>(length)));

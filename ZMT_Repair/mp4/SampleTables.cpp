@@ -1,5 +1,7 @@
 #include "SampleTables.h"
 
+#include "BigEndian.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -11,8 +13,7 @@ namespace {
 constexpr std::uint64_t kLargestTable = 256ull << 20;
 
 std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
-           bytes[at + 3];
+    return static_cast<std::uint32_t>(bigEndian(bytes.data() + at, 4));
 }
 
 std::uint64_t read64(const std::vector<std::uint8_t>& bytes, std::size_t at) {
