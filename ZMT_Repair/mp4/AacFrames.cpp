@@ -1,9 +1,9 @@
 #include "AacFrames.h"
 
 #include "RepairTypes.h"
+#include "StrictDecoder.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zmtr::mp4 {
 
@@ -27,13 +27,7 @@ std::vector<int> AacFrames::decode(std::span<const std::uint8_t> bytes, bool& fa
     std::vector<int> remaining;
     failed = false;
     if (bytes.empty()) return remaining;
-    padded_.assign(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::memcpy(padded_.data(), bytes.data(), bytes.size());
-    av_packet_unref(packet_.get());
-    packet_->data = padded_.data();
-    packet_->size = static_cast<int>(bytes.size());
-    avcodec_flush_buffers(decoder_.get());
-    if (avcodec_send_packet(decoder_.get(), packet_.get()) < 0) {
+    if (sendAlone(*decoder_, *packet_, padded_, bytes) < 0) {
         failed = true;
         return remaining;
     }

@@ -4,7 +4,6 @@
 #include "StrictDecoder.h"
 
 #include <array>
-#include <cstring>
 
 namespace zmtr::mp4 {
 namespace {
@@ -47,13 +46,7 @@ std::uint32_t MpegAudioFrames::sizeOf(std::span<const std::uint8_t> bytes) const
 }
 
 bool MpegAudioFrames::decodes(std::span<const std::uint8_t> frame) {
-    padded_.assign(frame.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::memcpy(padded_.data(), frame.data(), frame.size());
-    av_packet_unref(packet_.get());
-    packet_->data = padded_.data();
-    packet_->size = static_cast<int>(frame.size());
-    avcodec_flush_buffers(decoder_.get());
-    if (avcodec_send_packet(decoder_.get(), packet_.get()) < 0) return false;
+    if (sendAlone(*decoder_, *packet_, padded_, frame) < 0) return false;
     const bool decoded = avcodec_receive_frame(decoder_.get(), decoded_.get()) >= 0;
     av_frame_unref(decoded_.get());
     return decoded;

@@ -2,6 +2,7 @@
 
 #include "RepairTypes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zmtr::mp4 {
@@ -43,6 +44,16 @@ media::CodecContextPtr openStrictDecoder(const AVCodecParameters& parameters, in
     if (workarounds != 0) decoder->workaround_bugs = workarounds;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
     return decoder;
+}
+
+int sendAlone(AVCodecContext& decoder, AVPacket& packet, std::vector<std::uint8_t>& padded, std::span<const std::uint8_t> bytes) {
+    padded.assign(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::copy(bytes.begin(), bytes.end(), padded.begin());
+    av_packet_unref(&packet);
+    packet.data = padded.data();
+    packet.size = static_cast<int>(bytes.size());
+    avcodec_flush_buffers(&decoder);
+    return avcodec_send_packet(&decoder, &packet);
 }
 
 SampleDecodeTrial::SampleDecodeTrial(const AVCodecParameters& parameters)

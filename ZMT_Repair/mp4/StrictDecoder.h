@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zmtr::mp4 {
 
 // Null when no decoder for `parameters` opens. `workarounds` (FF_BUG_*), when given, replace the
 // decoder's own guesses about the encoder's bugs.
 media::CodecContextPtr openStrictDecoder(const AVCodecParameters& parameters, int workarounds = 0);
+
+// Sends `bytes` alone to `decoder`, flushed first, from a copy in `padded` that has the zeroed
+// room a decoder may read past a packet's end; avcodec_send_packet's answer.
+int sendAlone(AVCodecContext& decoder, AVPacket& packet, std::vector<std::uint8_t>& padded, std::span<const std::uint8_t> bytes);
 
 struct SampleExtent {
     std::uint64_t offset = 0;
