@@ -17,8 +17,6 @@ namespace {
 namespace key = repairprotocol::key;
 namespace finding = repairprotocol::finding;
 
-QString text(std::string_view protocolText) { return RepairProtocolText(protocolText); }
-
 std::optional<QJsonObject> objectIn(const QByteArray& line) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
@@ -28,7 +26,7 @@ std::optional<QJsonObject> objectIn(const QByteArray& line) {
 
 // A count in the report: a whole number that is not negative (and that a double holds exactly).
 std::optional<qint64> countIn(const QJsonObject& object, std::string_view name) {
-    const QJsonValue value = object.value(text(name));
+    const QJsonValue value = object.value(RepairProtocolText(name));
     if (!value.isDouble()) return std::nullopt;
     const double number = value.toDouble();
     if (number < 0 || number != std::floor(number) || number > 9007199254740992.0) return std::nullopt;
@@ -36,7 +34,7 @@ std::optional<qint64> countIn(const QJsonObject& object, std::string_view name) 
 }
 
 std::optional<QString> textIn(const QJsonObject& object, std::string_view name) {
-    const QJsonValue value = object.value(text(name));
+    const QJsonValue value = object.value(RepairProtocolText(name));
     if (!value.isString()) return std::nullopt;
     return value.toString();
 }
@@ -86,7 +84,7 @@ constexpr QLatin1StringView kAnyOtherRepair("Damage mended");
 QString headlineFor(const QList<RepairFinding>& findings) {
     for (const Headline& entry : kHeadlines)
         for (const RepairFinding& found : findings)
-            if (found.code == text(entry.code)) return entry.headline;
+            if (found.code == RepairProtocolText(entry.code)) return entry.headline;
     return kAnyOtherRepair;
 }
 
@@ -103,17 +101,17 @@ std::optional<RepairReport> ParseRepairReport(const QByteArray& line) {
     const std::optional<QJsonObject> object = objectIn(line);
     if (!object) return std::nullopt;
     const std::optional<QString> verdict = textIn(*object, key::kVerdict);
-    if (verdict != text(repairprotocol::verdict::kHealthy) && verdict != text(repairprotocol::verdict::kMended))
+    if (verdict != RepairProtocolText(repairprotocol::verdict::kHealthy) && verdict != RepairProtocolText(repairprotocol::verdict::kMended))
         return std::nullopt;
-    std::optional<QList<RepairFinding>> findings = findingsIn(object->value(text(key::kFindings)));
-    const QJsonValue streams = object->value(text(key::kStreams));
+    std::optional<QList<RepairFinding>> findings = findingsIn(object->value(RepairProtocolText(key::kFindings)));
+    const QJsonValue streams = object->value(RepairProtocolText(key::kStreams));
     const std::optional<qint64> pictures = countIn(*object, key::kPictures);
     const std::optional<qint64> picturesSeen = countIn(*object, key::kPicturesSeen);
     const std::optional<qint64> tracksSeen = countIn(*object, key::kTracksSeen);
     if (!findings || !streams.isArray() || !pictures || !picturesSeen || !tracksSeen) return std::nullopt;
 
     RepairReport report;
-    report.healthy = verdict == text(repairprotocol::verdict::kHealthy);
+    report.healthy = verdict == RepairProtocolText(repairprotocol::verdict::kHealthy);
     report.findings = std::move(*findings);
     report.pictures = *pictures;
     report.picturesSeen = *picturesSeen;
