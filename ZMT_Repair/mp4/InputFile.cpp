@@ -18,9 +18,13 @@
 namespace zmtr::mp4 {
 namespace {
 
-// What the window reads at a time once it slides: a few times the largest view, so that what
-// it keeps of the last block is small beside what it reads.
-constexpr std::size_t kReadBlock = 4 * InputFile::windowCapacity;
+// What the window reads at a time: a page after a jump, doubling up to a few times the largest
+// view while the walk goes on through the bytes, so that what it keeps of the last block is small
+// beside what it reads.
+constexpr std::size_t kSmallestRead = 4096;
+constexpr std::size_t kLargestRead = 4 * InputFile::windowCapacity;
+// How far ahead of the walk the disk is asked to read, in blocks of half of it.
+constexpr std::uint64_t kAskAhead = 16 << 20;
 
 #ifdef _WIN32
 int openForReading(const std::filesystem::path& path) {
@@ -37,6 +41,7 @@ std::int64_t readSome(int fd, std::uint64_t offset, void* bytes, std::size_t siz
     return _read(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
 }
 void closeDescriptor(int fd) { _close(fd); }
+void willNeed(int, std::uint64_t, std::uint64_t) {}
 #else
 int openForReading(const std::filesystem::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 std::int64_t sizeOf(int fd) {
@@ -47,6 +52,10 @@ std::int64_t readSome(int fd, std::uint64_t offset, void* bytes, std::size_t siz
     return ::pread(fd, bytes, size, static_cast<off_t>(offset));
 }
 void closeDescriptor(int fd) { ::close(fd); }
+// Only advice: a disk that cannot take it reads when the bytes are read.
+void willNeed(int fd, std::uint64_t offset, std::uint64_t length) {
+    ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+}
 #endif
 
 }  // namespace
@@ -78,18 +87,35 @@ std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* destination, s
 std::span<const std::uint8_t> InputFile::view(std::uint64_t offset, std::size_t count) {
     if (offset >= size_) return {};
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-    const std::uint64_t windowEnd = windowStart_ + windowLength_;
-    if (offset >= windowStart_ && offset + count <= windowEnd) return {window_.data() + (offset - windowStart_), count};
-    window_.resize(kReadBlock);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Window& window = windows_[i];
+        if (offset >= window.start && offset + count <= window.start + window.length) {
+            lastUsed_ = i;
+            return {window.bytes.data() + (offset - window.start), count};
+        }
+    }
+    // The window the walk goes on in slides; after a jump, the one used less lately moves there.
+    const auto onwardIn = [&](const Window& window) { return offset >= window.start && offset <= window.start + window.length; };
+    if (!onwardIn(windows_[lastUsed_])) lastUsed_ = 1 - lastUsed_;
+    Window& window = windows_[lastUsed_];
+    const bool onward = onwardIn(window);
+    window.bytes.resize(kLargestRead);
+    window.readSize = onward ? std::min(std::max(window.readSize * 2, kSmallestRead), kLargestRead) : kSmallestRead;
     // Walking forward past the end: what the window has from `offset` on is kept, the rest read.
     std::size_t kept = 0;
-    if (offset >= windowStart_ && offset < windowEnd) {
-        kept = static_cast<std::size_t>(windowEnd - offset);
-        std::memmove(window_.data(), window_.data() + (offset - windowStart_), kept);
+    if (onward) {
+        kept = static_cast<std::size_t>(window.start + window.length - offset);
+        std::memmove(window.bytes.data(), window.bytes.data() + (offset - window.start), kept);
     }
-    windowStart_ = offset;
-    windowLength_ = kept + readAt(offset + kept, window_.data() + kept, kReadBlock - kept);
-    return {window_.data(), count};
+    if (offset + kAskAhead / 2 > askedUpTo_) {
+        askedUpTo_ = std::max(askedUpTo_, offset);
+        willNeed(fd_, askedUpTo_, kAskAhead);
+        askedUpTo_ += kAskAhead;
+    }
+    window.start = offset;
+    const std::size_t length = std::max(count, window.readSize);
+    window.length = kept + readAt(offset + kept, window.bytes.data() + kept, length - kept);
+    return {window.bytes.data(), count};
 }
 
 }  // namespace zmtr::mp4

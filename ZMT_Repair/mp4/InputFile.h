@@ -1,7 +1,9 @@
 #pragma once
 // Random-access reading of a file that may be far larger than memory: reads at an offset, and
-// small views served from a window that slides forward, so a forward walk reads each byte from
-// the disk once, in big sequential blocks.
+// small views served from two windows that slide forward. A walk through every byte reads them in
+// ever larger blocks; one that jumps ahead (from picture to picture, looking at their first
+// bytes) copies little more than it looks at, while the disk is asked for the blocks ahead of it.
+// The second window serves a walk that looks ahead and comes back (to the sound before a picture).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -35,9 +37,15 @@ public:
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
-    std::vector<std::uint8_t> window_;
-    std::uint64_t windowStart_ = 0;
-    std::size_t windowLength_ = 0;
+    struct Window {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t start = 0;
+        std::size_t length = 0;
+        std::size_t readSize = 0;  // what it reads next time it slides
+    };
+    Window windows_[2];
+    std::size_t lastUsed_ = 0;
+    std::uint64_t askedUpTo_ = 0;  // the disk has been asked for the bytes before this
 };
 
 }  // namespace zmtr::mp4

@@ -1,6 +1,9 @@
-// Reading the damaged file: views from a window that slides forward give the file's bytes
-// wherever they fall against the window's blocks, walking forward, back and past the end.
+// Reading the damaged file: views from windows that slide forward give the file's bytes
+// wherever they fall against the windows' blocks, walking forward, back and past the end; a file
+// that shrinks while it is read is a read error.
 #include "InputFile.h"
+
+#include "RepairTypes.h"
 
 #include "TempDir.h"
 
@@ -33,12 +36,30 @@ TEST(InputFile, ViewsGiveTheFileBytesWhereverTheyFall) {
     for (const std::uint64_t offset : {std::uint64_t{4 << 20} - 3, std::uint64_t{4 << 20} - 3 + 1, std::uint64_t{0}, std::uint64_t{8 << 20}}) {
         check(offset, zmtr::mp4::InputFile::windowCapacity);  // back to the start and forward again
     }
+    // From picture to picture, looking back at the sound before each, as the scan walks.
+    for (std::uint64_t offset = 1000; offset + 70000 < bytes.size(); offset += 60000) {
+        check(offset + 60000, 100);
+        check(offset + 200, 300);
+    }
+    // Byte by byte, as the search through damage goes, with views of every length.
+    for (std::uint64_t offset = 3 << 20; offset < (4 << 20) + 100000; offset += 5) check(offset, offset % 20000 + 1);
     check(bytes.size() - 10, 100);  // cut short at the end
     check(bytes.size(), 4);
 
     std::string read(1000, '\0');
     EXPECT_EQ(file.readAt(bytes.size() - 500, reinterpret_cast<std::uint8_t*>(read.data()), read.size()), 500u);
     EXPECT_EQ(read.substr(0, 500), bytes.substr(bytes.size() - 500));
+}
+
+TEST(InputFile, AFileThatShrinksWhileReadIsAReadError) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "data", std::string(1 << 20, 'x'));
+    zmtr::mp4::InputFile file(dir / "data");
+    EXPECT_EQ(file.view(0, 100).size(), 100u);
+    fs::resize_file(dir / "data", 4096);
+    EXPECT_THROW(file.view(512 << 10, 100), zmtr::RepairIoError);
+    std::uint8_t byte = 0;
+    EXPECT_THROW(file.readAt(8192, &byte, 1), zmtr::RepairIoError);
 }
 
 }  // namespace
