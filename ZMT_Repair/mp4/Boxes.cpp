@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <string_view>
 
 namespace zmtr::mp4 {
 namespace {
@@ -145,16 +145,21 @@ std::optional<MovieBox> findMovieBox(InputFile& file) {
     if (!readFileType(file)) return std::nullopt;
     const std::uint64_t searchStart = file.size() - std::min(file.size(), kMovieSearchDistance);
     std::vector<std::uint8_t> block;
+    std::vector<std::uint64_t> found;  // where the type "moov" stands in the block
     for (std::uint64_t blockEnd = file.size(); blockEnd > searchStart;) {
         const std::uint64_t blockStart = std::max(searchStart, blockEnd - std::min<std::uint64_t>(blockEnd, kSearchBlock));
         // The type at each position of [blockStart, blockEnd), with the size field before it.
         const std::uint64_t readStart = blockStart < 4 ? 0 : blockStart - 4;
         block.resize(static_cast<std::size_t>(blockEnd + 4 - readStart));
         const std::size_t got = file.readAt(readStart, block.data(), block.size());
-        for (std::uint64_t type = blockEnd; type-- > std::max<std::uint64_t>(blockStart, 4);) {
-            const std::size_t at = static_cast<std::size_t>(type - readStart);
-            if (at + 4 > got || std::memcmp(block.data() + at, "moov", 4) != 0) continue;
-            const auto box = readBoxHeader(file, type - 4, file.size());
+        const std::string_view text(reinterpret_cast<const char*>(block.data()), got);
+        found.clear();
+        for (std::size_t at = text.find("moov"); at != std::string_view::npos; at = text.find("moov", at + 1)) {
+            const std::uint64_t type = readStart + at;
+            if (type >= std::max<std::uint64_t>(blockStart, 4) && type < blockEnd) found.push_back(type);
+        }
+        for (auto type = found.rbegin(); type != found.rend(); ++type) {
+            const auto box = readBoxHeader(file, *type - 4, file.size());
             if (box && isUsableMovie(file, *box) && boxesRunToEnd(file, box->end())) return MovieBox{*box, false};
         }
         blockEnd = blockStart;
