@@ -2,6 +2,7 @@
 
 #include "Boxes.h"
 #include "CodecMarks.h"
+#include "EarlyPictureCheck.h"
 #include "InbandReference.h"
 #include "IndexFit.h"
 #include "KeptMediaCopy.h"
@@ -279,10 +280,14 @@ Rebuilt rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecor
     // Samples the muxer takes as they stand are copied as the scan finds them.
     std::optional<KeptMediaCopy> copy;
     if (samplesKeptAsTheyStand(recording, tracks)) copy.emplace(file, output, recording, tracks, data.start, data.end, context);
+    EarlyPictureCheck pictureCheck(file, recording);
     if (!placed) {
         MdatScanner scanner(file, recording, data.start, data.end, context,
                             [&](double share) { context.progress(share * kScanShare); });
-        if (copy) scanner.onSettled([&](const SampleIndex& found, std::uint64_t settled) { copy->settledUpTo(found, settled); });
+        scanner.onSettled([&](const SampleIndex& found, std::uint64_t settled) {
+            pictureCheck.offer(found);
+            if (copy) copy->settledUpTo(found, settled);
+        });
         placed = scanner.scan();
     }
     const OwnTimes times = ownIndex ? keepOwnTimes(*placed, ownIndex->videoTables(), ownIndex->hasNalUnits()) : OwnTimes{};
@@ -290,7 +295,7 @@ Rebuilt rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecor
     const SampleIndex& index = *placed;
     if (index.video.empty()) throw Unrecoverable(source.failure, source.noPicture);
 
-    if (!firstPicturesDecode(file, index, recording)) throw Unrecoverable(source.failure, source.picturesDoNotDecode);
+    if (!pictureCheck.firstPicturesDecode(index)) throw Unrecoverable(source.failure, source.picturesDoNotDecode);
 
     std::optional<CopiedSamples> copied;
     if (copy) copied = copy->finish(index);

@@ -24,8 +24,8 @@ public:
     // For a copy within the kernel; reading stays with this object.
     int descriptor() const { return fd_; }
 
-    // Reads up to `count` bytes at `offset` (fewer only at the end of the file).
-    // Throws RepairIoError on a read error.
+    // Reads up to `count` bytes at `offset` (fewer only at the end of the file); unlike views,
+    // from several threads at once. Throws RepairIoError on a read error.
     std::size_t readAt(std::uint64_t offset, std::uint8_t* destination, std::size_t count);
 
     // Up to `count` bytes at `offset` (fewer only at the end of the file), valid until the next

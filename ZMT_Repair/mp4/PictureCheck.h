@@ -8,9 +8,11 @@
 
 namespace zmtr::mp4 {
 
+constexpr std::size_t kFirstPicturesChecked = 8;
+
 // True when the first pictures of `index` (at most `count`) decode with the reference's video
 // set-up without a single error.
 bool firstPicturesDecode(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
-                         std::size_t count = 8);
+                         std::size_t count = kFirstPicturesChecked);
 
 }  // namespace zmtr::mp4
