@@ -27,7 +27,7 @@ std::vector<int> AacFrames::decode(std::span<const std::uint8_t> bytes, bool& fa
     std::vector<int> remaining;
     failed = false;
     if (bytes.empty()) return remaining;
-    if (sendAlone(*decoder_, *packet_, padded_, bytes) < 0) {
+    if (sendAlone(*decoder_, *packet_, bytes) < 0) {
         failed = true;
         return remaining;
     }

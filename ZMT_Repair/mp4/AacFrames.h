@@ -43,7 +43,6 @@ private:
     media::CodecContextPtr decoder_;
     media::PacketPtr packet_;
     media::FramePtr frame_;
-    std::vector<std::uint8_t> padded_;
     std::size_t largestFrame_ = 0;
 };
 

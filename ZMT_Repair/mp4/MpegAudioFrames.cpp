@@ -46,7 +46,7 @@ std::uint32_t MpegAudioFrames::sizeOf(std::span<const std::uint8_t> bytes) const
 }
 
 bool MpegAudioFrames::decodes(std::span<const std::uint8_t> frame) {
-    if (sendAlone(*decoder_, *packet_, padded_, frame) < 0) return false;
+    if (sendAlone(*decoder_, *packet_, frame) < 0) return false;
     const bool decoded = avcodec_receive_frame(decoder_.get(), decoded_.get()) >= 0;
     av_frame_unref(decoded_.get());
     return decoded;

@@ -6,7 +6,6 @@
 #include "FfmpegHandles.h"
 #include "SyncFrames.h"
 
-#include <vector>
 
 namespace zmtr::mp4 {
 
@@ -32,7 +31,6 @@ private:
     media::CodecContextPtr decoder_;
     media::PacketPtr packet_;
     media::FramePtr decoded_;
-    std::vector<std::uint8_t> padded_;
 };
 
 }  // namespace zmtr::mp4

@@ -46,14 +46,14 @@ media::CodecContextPtr openStrictDecoder(const AVCodecParameters& parameters, in
     return decoder;
 }
 
-int sendAlone(AVCodecContext& decoder, AVPacket& packet, std::vector<std::uint8_t>& padded, std::span<const std::uint8_t> bytes) {
-    padded.assign(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::copy(bytes.begin(), bytes.end(), padded.begin());
+int sendAlone(AVCodecContext& decoder, AVPacket& packet, std::span<const std::uint8_t> bytes) {
     av_packet_unref(&packet);
-    packet.data = padded.data();
+    packet.data = const_cast<std::uint8_t*>(bytes.data());  // only read: copied into the decoder's own buffer
     packet.size = static_cast<int>(bytes.size());
     avcodec_flush_buffers(&decoder);
-    return avcodec_send_packet(&decoder, &packet);
+    const int sent = avcodec_send_packet(&decoder, &packet);
+    av_packet_unref(&packet);  // no pointer to the caller's bytes is left behind
+    return sent;
 }
 
 SampleDecodeTrial::SampleDecodeTrial(const AVCodecParameters& parameters)

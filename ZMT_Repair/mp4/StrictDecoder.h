@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace zmtr::mp4 {
 
@@ -15,9 +14,10 @@ namespace zmtr::mp4 {
 // decoder's own guesses about the encoder's bugs.
 media::CodecContextPtr openStrictDecoder(const AVCodecParameters& parameters, int workarounds = 0);
 
-// Sends `bytes` alone to `decoder`, flushed first, from a copy in `padded` that has the zeroed
-// room a decoder may read past a packet's end; avcodec_send_packet's answer.
-int sendAlone(AVCodecContext& decoder, AVPacket& packet, std::vector<std::uint8_t>& padded, std::span<const std::uint8_t> bytes);
+// Sends `bytes` (not empty) alone to `decoder`, flushed first; avcodec_send_packet's answer.
+// `packet` holds no buffer of its own, so the decoder takes a copy of them with the zeroed room
+// it may read past a packet's end.
+int sendAlone(AVCodecContext& decoder, AVPacket& packet, std::span<const std::uint8_t> bytes);
 
 struct SampleExtent {
     std::uint64_t offset = 0;
