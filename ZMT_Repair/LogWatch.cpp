@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace zmtr {
 namespace {
@@ -14,11 +15,13 @@ namespace {
 std::atomic<int> complaintCount{0};
 std::atomic<const void*> ignoredContext{nullptr};
 std::atomic<bool> paused{false};
+std::atomic<std::thread::id> watchedThread;
 std::mutex firstMutex;
 std::string firstText;
 
 void countComplaint(void* context, int level, const char* format, va_list arguments) {
     if (level > AV_LOG_WARNING || context == ignoredContext.load() || paused.load()) return;
+    if (std::this_thread::get_id() != watchedThread.load()) return;
     if (complaintCount.fetch_add(1) != 0) return;
     char line[512];
     int prefix = 0;  // no "[demuxer @ address]" in front
@@ -39,6 +42,7 @@ LogWatch::LogWatch() {
     complaintCount = 0;
     ignoredContext = nullptr;
     paused = false;
+    watchedThread = std::this_thread::get_id();
     {
         const std::lock_guard lock(firstMutex);
         firstText.clear();

@@ -6,10 +6,11 @@ namespace zmtr {
 // Keeps libavformat's own lines off standard error, which carries only the tool's one line.
 void SilenceLibraryLog();
 
-// While alive, counts every warning or error libavformat logs and keeps the first one; nothing
-// is printed, then or after. A
-// demuxer that complains while reading a file is one sign that the file is damaged. The
-// library has one log for the whole process, so only one watch may live at a time.
+// While alive, counts every warning or error libavformat logs on the thread that made it and
+// keeps the first one; nothing is printed, then or after. A demuxer that complains while reading
+// a file is one sign that the file is damaged; what other threads read and decode ahead for the
+// checks is not that reading. The library has one log for the whole process, so only one watch
+// may live at a time.
 class LogWatch {
 public:
     LogWatch();

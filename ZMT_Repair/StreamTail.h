@@ -1,6 +1,7 @@
 #pragma once
 #include "FfmpegHandles.h"
 #include "PacketCheck.h"
+#include "TailPreview.h"
 
 #include <cstddef>
 #include <vector>
@@ -17,7 +18,11 @@ namespace zmtr {
 // the stream follows them than the one packet the parser gives at the end of the input.
 class StreamTail {
 public:
+    // Throws RepairIoError when out of memory.
     explicit StreamTail(const AVCodecParameters& parameters);
+
+    // The stream's parameters as they were when the tail was made, which its checks decode with.
+    const AVCodecParameters& parameters() const { return *parameters_; }
 
     struct Passed {
         std::vector<media::PacketPtr> released;  // now known not to be the last, in order
@@ -30,11 +35,12 @@ public:
         std::vector<media::PacketPtr> released;
         bool lastLeftOut = false;  // the last packet ended inside its picture or frame
     };
-    // At the end of the input: what was kept back, the last packet only when it is whole.
-    Ending finish();
+    // At the end of the input: what was kept back, the last packet only when it is whole. A
+    // preview of the input's end made with parameters() may already know.
+    Ending finish(TailPreview* preview = nullptr);
 
 private:
-    const AVCodecParameters& parameters_;
+    media::CodecParametersPtr parameters_;
     PacketCheck check_;
     struct Held {
         media::PacketPtr packet;
@@ -53,7 +59,7 @@ private:
     media::PacketPtr release();
     void remember(const AVPacket& packet);
     bool decodable() const { return !recent_.empty() && (fromTheFirstKey_ || keysInRecent_ >= 2); }
-    bool lastPictureIsWhole() const;
+    bool lastPictureIsWhole(TailPreview* preview) const;
     bool decodesCleanly(std::size_t from) const;
 };
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -57,6 +58,7 @@ using media::OutputContextPtr;
 struct StreamState {
     PacketCheck check;
     std::optional<StreamTail> tail;  // where a parser cut the packets: the last ones kept back until the end
+    std::unique_ptr<TailPreview> preview;  // of the pictures at the end of the file, for the tail's check
     bool pictures = false;  // a video stream (not a cover picture): its packets count as pictures
     int outIndex = -1;
     bool seenKey = false;
@@ -122,6 +124,7 @@ private:
     RemuxResult result_;
     int readErrors_ = 0;
     bool parserCutsPackets_ = false;
+    bool judgedEarly_ = false;  // the judging stopped at damage, before the end
 
     bool openInput();
     void openOutput(LogWatch& log);
@@ -207,8 +210,10 @@ bool Remuxer::openInput() {
     parserCutsPackets_ = demuxer == "mpegts" || demuxer == "mpeg";
     for (unsigned i = 0; i < in_->nb_streams; ++i) {
         const AVStream& stream = *in_->streams[i];
-        StreamState state{PacketCheck(*stream.codecpar), std::nullopt};
+        StreamState state{PacketCheck(*stream.codecpar), std::nullopt, nullptr};
         if (parserCutsPackets_) state.tail.emplace(*stream.codecpar);
+        if (state.tail && stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            state.preview = std::make_unique<TailPreview>(inputPath_, static_cast<int>(i), state.tail->parameters());
         state.pictures = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
         timeLine_.addStream(stream.time_base, state.pictures || stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO,
                             stream.codecpar->video_delay);
@@ -285,7 +290,10 @@ void Remuxer::copyPackets(const LogWatch& log) {
     int stuck = 0;
     for (;;) {
         context_.throwIfStopped();
-        if (!output_ && damageSeen(log)) break;
+        if (!output_ && damageSeen(log)) {
+            judgedEarly_ = true;
+            break;
+        }
         // The PES a cut ends in is flagged corrupt, whole pictures in it too: near the end the
         // parser gets it, and the tail tells what of it is whole.
         if (parserCutsPackets_ && in_->pb && fileSize_ - avio_tell(in_->pb) <= kLongestPes) in_->flags &= ~AVFMT_FLAG_DISCARD_CORRUPT;
@@ -337,8 +345,11 @@ void Remuxer::handle(AVPacket& packet) {
 void Remuxer::finishStreams(LogWatch& log) {
     const LogWatch::Pause quiet(log);
     for (StreamState& stream : streams_) {
+        // Not waited for where the judging stopped short of the end it previews.
+        if (judgedEarly_) stream.preview.reset();
         if (!stream.tail) continue;
-        StreamTail::Ending ending = stream.tail->finish();
+        StreamTail::Ending ending = stream.tail->finish(stream.preview.get());
+        stream.preview.reset();
         for (media::PacketPtr& kept : ending.released) emit(std::move(kept));
         if (ending.lastLeftOut) ++stream.cutShort;
         stream.tail.reset();
