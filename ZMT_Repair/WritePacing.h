@@ -12,7 +12,7 @@ namespace zmtr {
 // gigabytes of pages on their way out, and the final sync is short.
 class WritePacing {
 public:
-    WritePacing() = default;
+    WritePacing();
     ~WritePacing() { end(); }
     WritePacing(const WritePacing&) = delete;
     WritePacing& operator=(const WritePacing&) = delete;
@@ -32,6 +32,7 @@ private:
     std::condition_variable changed_;
     std::uint64_t written_ = 0;  // as far as the writer has come
     std::uint64_t onDisk_ = 0;   // as far as the disk is known to have it
+    std::uint64_t ahead_;        // how far the writer may be ahead of the disk
     bool restarting_ = false;
     bool ending_ = false;
     std::thread thread_;
