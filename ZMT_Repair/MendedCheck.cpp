@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 
 namespace zmtr {
 namespace {
@@ -114,13 +115,19 @@ void CheckMended(const std::optional<RecordingShape>& recording, const MendedMea
 
 void VerifyMended(const std::optional<std::filesystem::path>& model, TempOutput& output, RepairReport& report,
                   const RepairContext& context, std::optional<PacketTally> measured) {
-    const std::optional<RecordingShape> recording = model ? shapeOfFile(*model, context) : std::nullopt;
+    // The recording is read beside the written file.
+    std::future<std::optional<RecordingShape>> shape = std::async(std::launch::async, [&model, &context] {
+        return model ? shapeOfFile(*model, context) : std::nullopt;
+    });
     const ReadOnlyDemuxer written(
         [&output](std::uint64_t offset, void* bytes, std::size_t size) { return output.readAt(offset, bytes, size); },
         output.size(), context);
-    if (!written.format())
+    if (!written.format()) {
+        shape.get();  // a model that cannot be read is told first
         throw Unrecoverable(reason::kNothingPlayable, std::string("The repaired file could not be read again.") + kNotSaved);
-    CheckMended(recording, measured ? measured->finish(*written.format()) : Measure(written, context), report);
+    }
+    MendedMeasure measure = measured ? measured->finish(*written.format()) : Measure(written, context);
+    CheckMended(shape.get(), measure, report);
 }
 
 }  // namespace zmtr
