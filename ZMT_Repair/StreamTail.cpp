@@ -24,9 +24,9 @@ media::CodecParametersPtr copyOf(const AVCodecParameters& parameters) {
 
 StreamTail::StreamTail(const AVCodecParameters& parameters) : parameters_(copyOf(parameters)), check_(parameters) {}
 
-StreamTail::Passed StreamTail::pass(const AVPacket& packet, bool flagged) {
-    held_.push_back({referenceTo(packet), flagged});
-    if (flagged) flaggedBytes_ += static_cast<std::size_t>(packet.size);
+StreamTail::Passed StreamTail::pass(media::PacketPtr packet, bool flagged) {
+    if (flagged) flaggedBytes_ += static_cast<std::size_t>(packet->size);
+    held_.push_back({std::move(packet), flagged});
     Passed passed;
     for (;;) {
         if (held_.size() > 1 && !held_.front().flagged) {

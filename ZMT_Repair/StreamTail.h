@@ -28,8 +28,8 @@ public:
         std::vector<media::PacketPtr> released;  // now known not to be the last, in order
         int damaged = 0;                         // flagged packets that more of the stream followed
     };
-    // Keeps the packet back (a new reference to it); `flagged`: the demuxer flagged it corrupt.
-    Passed pass(const AVPacket& packet, bool flagged);
+    // Keeps the packet back; `flagged`: the demuxer flagged it corrupt.
+    Passed pass(media::PacketPtr packet, bool flagged);
 
     struct Ending {
         std::vector<media::PacketPtr> released;

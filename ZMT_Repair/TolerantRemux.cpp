@@ -328,14 +328,14 @@ void Remuxer::handle(AVPacket& packet) {
     // As ffmpeg's stream copy: a picture before the first key picture cannot be decoded.
     if (stream.pictures && !stream.seenKey && !(packet.flags & AV_PKT_FLAG_KEY)) return;
     stream.seenKey = true;
+    media::PacketPtr owned(av_packet_alloc());
+    if (!owned) throw RepairIoError("Out of memory");
+    av_packet_move_ref(owned.get(), &packet);
     if (!stream.tail) {
-        media::PacketPtr owned(av_packet_alloc());
-        if (!owned) throw RepairIoError("Out of memory");
-        av_packet_move_ref(owned.get(), &packet);
         emit(std::move(owned));
         return;
     }
-    StreamTail::Passed passed = stream.tail->pass(packet, flagged);
+    StreamTail::Passed passed = stream.tail->pass(std::move(owned), flagged);
     stream.damaged += passed.damaged;
     for (media::PacketPtr& earlier : passed.released) emit(std::move(earlier));
 }
