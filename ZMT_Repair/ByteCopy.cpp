@@ -4,10 +4,6 @@
 
 #include <algorithm>
 
-#ifdef __linux__
-#include <fcntl.h>
-#endif
-
 namespace zmtr {
 namespace {
 
@@ -15,14 +11,6 @@ constexpr std::uint64_t kBlockBytes = 4 << 20;
 // Asked of the disk ahead of the copy in large reads, for the judging that reads the same file
 // beside it in small ones: on a file not yet in memory, each byte comes from the disk once.
 constexpr std::uint64_t kReadAhead = 64 * kBlockBytes;
-
-void readAhead(int fd, std::uint64_t from, std::uint64_t length) {
-#ifdef __linux__
-    ::posix_fadvise(fd, static_cast<off_t>(from), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
-#else
-    (void)fd, (void)from, (void)length;
-#endif
-}
 
 }  // namespace
 
@@ -32,10 +20,10 @@ void CopyBytes(const std::filesystem::path& from, TempOutput& to, const RepairCo
     mp4::InputFile source(from);
     to.empty();
     const std::uint64_t total = source.size();
-    readAhead(source.descriptor(), 0, kReadAhead);
+    source.readAhead(0, kReadAhead);
     for (std::uint64_t copied = 0; copied < total;) {
         context.throwIfStopped();
-        readAhead(source.descriptor(), copied + kReadAhead, kBlockBytes);
+        source.readAhead(copied + kReadAhead, kBlockBytes);
         const std::uint64_t block = std::min(total - copied, kBlockBytes);
         if (const int error = to.copyFrom(source.descriptor(), copied, copied, block)) to.failWithError(error);
         copied += block;

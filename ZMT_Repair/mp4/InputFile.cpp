@@ -52,7 +52,6 @@ std::int64_t readSome(int fd, std::uint64_t offset, void* bytes, std::size_t siz
     return ::pread(fd, bytes, size, static_cast<off_t>(offset));
 }
 void closeDescriptor(int fd) { ::close(fd); }
-// Only advice: a disk that cannot take it reads when the bytes are read.
 void willNeed(int fd, std::uint64_t offset, std::uint64_t length) {
     ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }
@@ -70,6 +69,8 @@ InputFile::InputFile(const std::filesystem::path& path) : fd_(openForReading(pat
 }
 
 InputFile::~InputFile() { closeDescriptor(fd_); }
+
+void InputFile::readAhead(std::uint64_t offset, std::uint64_t length) { willNeed(fd_, offset, length); }
 
 std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
     if (offset >= size_) return 0;
@@ -109,7 +110,7 @@ std::span<const std::uint8_t> InputFile::view(std::uint64_t offset, std::size_t 
     }
     if (offset + kAskAhead / 2 > askedUpTo_) {
         askedUpTo_ = std::max(askedUpTo_, offset);
-        willNeed(fd_, askedUpTo_, kAskAhead);
+        readAhead(askedUpTo_, kAskAhead);
         askedUpTo_ += kAskAhead;
     }
     window.start = offset;

@@ -24,6 +24,10 @@ public:
     // For a copy within the kernel; reading stays with this object.
     int descriptor() const { return fd_; }
 
+    // Asks the disk to read these bytes ahead of their use (only advice: where the system cannot
+    // take it they are read when they are read), so a file not yet in memory comes in big blocks.
+    void readAhead(std::uint64_t offset, std::uint64_t length);
+
     // Reads up to `count` bytes at `offset` (fewer only at the end of the file); unlike views,
     // from several threads at once. Throws RepairIoError on a read error.
     std::size_t readAt(std::uint64_t offset, std::uint8_t* destination, std::size_t count);
