@@ -78,10 +78,12 @@ RemuxResult CopyOrRemux(const std::filesystem::path& input, TempOutput& output, 
     };
     std::optional<BackgroundCopy> copy;
     RepairContext judging = context;
-    judging.progress = [&](double percent) { show(copySound ? (percent + (copy ? copy->percent() : 0)) / 2 : percent); };
-    RemuxResult judged = JudgeInput(input, judging, [&] {
+    // Until the copy starts nothing is read: a remux the judging goes on to at once counts as its own.
+    judging.progress = [&](double percent) { show(copy ? (percent + copy->percent()) / 2 : percent); };
+    RemuxResult judged = JudgeInput(input, output, judging, [&] {
         if (copySound) copy.emplace(input, output);
     });
+    if (judged.remuxed) return judged;
     if (judged.opened && judged.report.findings.empty()) {
         if (copySound) {
             if (!copy) copy.emplace(input, output);

@@ -100,14 +100,19 @@ struct ReservedIndexTooSmall {};
 class Remuxer {
 public:
     // Without an output the pass only judges: it writes nothing and stops at the first damage.
-    Remuxer(const std::filesystem::path& input, TempOutput* output, const RepairContext& context, IndexPlacement placement)
-        : inputPath_(input), output_(output), context_(context), placement_(placement), interrupt_{&context} {}
+    // A judging pass given `remuxOnEarlyDamage` writes the remux there when the damage shows
+    // before the first packet.
+    Remuxer(const std::filesystem::path& input, TempOutput* output, const RepairContext& context, IndexPlacement placement,
+            TempOutput* remuxOnEarlyDamage = nullptr)
+        : inputPath_(input), output_(output), remuxOnEarlyDamage_(remuxOnEarlyDamage), context_(context), placement_(placement),
+          interrupt_{&context} {}
 
     RemuxResult run(const std::function<void()>& beforePackets = {});
 
 private:
     const std::filesystem::path& inputPath_;
     TempOutput* output_;
+    TempOutput* remuxOnEarlyDamage_;
     const RepairContext& context_;
     IndexPlacement placement_;
     bool reservedIndex_ = false;
@@ -127,6 +132,7 @@ private:
     bool judgedEarly_ = false;  // the judging stopped at damage, before the end
 
     bool openInput();
+    void startPreviews();
     void openOutput(LogWatch& log);
     void copyPackets(const LogWatch& log);
     void handle(AVPacket& packet);
@@ -150,14 +156,20 @@ RemuxResult Remuxer::run(const std::function<void()>& beforePackets) {
     if (!openInput()) return std::move(result_);
     result_.opened = true;
     result_.report.findings = ContainerFindings(*in_, inputPath_, fileSize_);
+    // Nothing has been read past the probing yet: the remux goes on from this very opening,
+    // as it would from a fresh one.
+    if (!output_ && remuxOnEarlyDamage_ && (!result_.report.findings.empty() || damageSeen(log))) output_ = remuxOnEarlyDamage_;
+    result_.remuxed = output_ != nullptr;
     if (output_) {
+        startPreviews();
         openOutput(log);
     } else {
         if (!result_.report.findings.empty()) return std::move(result_);
         const OutputChoice choice = ChooseOutput(*in_, inputPath_, placement_);
         if (choice.format) result_.report.container = choice.format->name;
+        startPreviews();
+        if (beforePackets) beforePackets();
     }
-    if (beforePackets) beforePackets();
     copyPackets(log);
     finishStreams(log);
     finishOutput();
@@ -212,8 +224,6 @@ bool Remuxer::openInput() {
         const AVStream& stream = *in_->streams[i];
         StreamState state{PacketCheck(*stream.codecpar), std::nullopt, nullptr};
         if (parserCutsPackets_) state.tail.emplace(*stream.codecpar);
-        if (state.tail && stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            state.preview = std::make_unique<TailPreview>(inputPath_, static_cast<int>(i), state.tail->parameters());
         state.pictures = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
         timeLine_.addStream(stream.time_base, state.pictures || stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO,
                             stream.codecpar->video_delay);
@@ -222,6 +232,15 @@ bool Remuxer::openInput() {
         result_.report.streams.push_back({type ? type : "data", avcodec_get_name(stream.codecpar->codec_id)});
     }
     return true;
+}
+
+// Only once the packets are to be read: a judging that ends before them needs no preview.
+void Remuxer::startPreviews() {
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        StreamState& state = streams_[i];
+        if (state.tail && in_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            state.preview = std::make_unique<TailPreview>(inputPath_, static_cast<int>(i), state.tail->parameters());
+    }
 }
 
 void Remuxer::openOutput(LogWatch& log) {
@@ -490,18 +509,26 @@ void Remuxer::summarise(const LogWatch& log) {
                                                    (log.complaints() == 1 ? " problem: " : " problems, first: ") + log.firstComplaint()});
 }
 
-}  // namespace
-
-RemuxResult TolerantRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
+// A remux that reserved too little room for the index is made again with it moved to the front.
+RemuxResult withIndexMovedIfTooSmall(Remuxer&& reserving, const std::function<void()>& beforePackets,
+                                     const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
     try {
-        return Remuxer(input, &output, context, IndexPlacement::Reserved).run();
+        return reserving.run(beforePackets);
     } catch (const ReservedIndexTooSmall&) {
         return Remuxer(input, &output, context, IndexPlacement::MovedToFront).run();
     }
 }
 
-RemuxResult JudgeInput(const std::filesystem::path& input, const RepairContext& context, const std::function<void()>& beforePackets) {
-    return Remuxer(input, nullptr, context, IndexPlacement::Reserved).run(beforePackets);
+}  // namespace
+
+RemuxResult TolerantRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context) {
+    return withIndexMovedIfTooSmall(Remuxer(input, &output, context, IndexPlacement::Reserved), {}, input, output, context);
+}
+
+RemuxResult JudgeInput(const std::filesystem::path& input, TempOutput& output, const RepairContext& context,
+                       const std::function<void()>& beforePackets) {
+    return withIndexMovedIfTooSmall(Remuxer(input, nullptr, context, IndexPlacement::Reserved, &output), beforePackets, input,
+                                    output, context);
 }
 
 }  // namespace zmtr

@@ -16,6 +16,7 @@ struct RemuxResult {
     std::string openProblem;   // why not, when it did not
     bool wroteOutput = false;  // false when the muxer could not take the streams
     std::string muxerProblem;  // why not, when it could not
+    bool remuxed = false;  // the pass was a remux into the output, not only a judging
     std::int64_t packetsKept = 0;
     // The packets that went into the written file, as the muxer took them; none when nothing
     // was written.
@@ -29,9 +30,11 @@ struct RemuxResult {
 RemuxResult TolerantRemux(const std::filesystem::path& input, TempOutput& output, const RepairContext& context);
 
 // The same reading, written nowhere, ended at the first sign of damage: no findings when the
-// input is sound. A file whose container structures already show damage is not read further;
-// for any other, `beforePackets` is called once before the packets are read.
-RemuxResult JudgeInput(const std::filesystem::path& input, const RepairContext& context,
+// input is sound; `beforePackets` is called once before the packets are read. Damage that shows
+// before them (in the container's structures, or while the input is probed) needs no second
+// opening of the input: the remux is written into `output` at once, from the same one, and the
+// result is TolerantRemux's, `remuxed` set.
+RemuxResult JudgeInput(const std::filesystem::path& input, TempOutput& output, const RepairContext& context,
                        const std::function<void()>& beforePackets = {});
 
 }  // namespace zmtr
