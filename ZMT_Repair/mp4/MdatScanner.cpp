@@ -266,7 +266,41 @@ void MdatScanner::takeSound(std::size_t track, std::uint64_t offset, std::uint32
     interleave_.took(track, sound.kind == AudioKind::Pcm ? size : frames, soundSeconds(sound, frames));
 }
 
+std::optional<std::uint64_t> MdatScanner::aacUpToPicture(std::uint64_t offset) {
+    // Decoded in one go, the frames of the run tell every size, the last one's too; read frame by
+    // frame, the last one is decoded twice, once to learn that it decodes and once to learn where
+    // it ends. Where the bytes up to the first picture after `offset` decode as frames that fill
+    // them exactly, these are the frames the frame-by-frame reading finds: the same decodes of
+    // the same bytes. Runs longer than the reference's are left to that reading, as is one that
+    // runs past its window.
+    AacFrames& frames = aac_.front();
+    const std::uint64_t longest =
+        std::min<std::uint64_t>(kAacWindow, reference_.sounds().front().stream.largestRun + frames.largestFrame());
+    const std::uint64_t limit = std::min(dataEnd_, offset + longest);
+    std::uint64_t next = offset + 1;
+    while (next < limit && !pictureStartsAt(next)) ++next;
+    if (next >= limit) return std::nullopt;
+    const auto bytes = file_.view(offset, static_cast<std::size_t>(next - offset));
+    // The decoder counts zero bytes after a frame into it, which the frame-by-frame reading does
+    // not; a frame ends with the bits of its END element, never with a zero byte.
+    if (bytes.back() == 0) return std::nullopt;
+    const auto run = frames.framesAt(bytes);
+    std::uint64_t filled = 0;
+    for (const std::uint32_t size : run.sizes) filled += size;
+    if (run.sizes.empty() || run.oneMoreOfUnknownSize || filled != bytes.size() || run.sizes.back() > frames.largestFrame()) {
+        return std::nullopt;
+    }
+    for (const std::uint32_t size : run.sizes) {
+        takeSound(0, offset, size, 1);
+        offset += size;
+    }
+    return offset;
+}
+
 std::optional<std::uint64_t> MdatScanner::readAacSound(std::uint64_t offset) {
+    if (aac_.size() == 1) {
+        if (const auto after = aacUpToPicture(offset)) return after;
+    }
     const std::size_t before = index_.audio.size();
     std::size_t track = 0;
     auto take = [&](std::uint32_t size) {

@@ -38,6 +38,9 @@ private:
     std::uint64_t readTimecode();
     // The position after the sound that starts at `offset`, if sound starts there.
     std::optional<std::uint64_t> readAacSound(std::uint64_t offset);
+    // With one sound track: the position after its frames from `offset` to the next picture,
+    // when they fill the bytes exactly.
+    std::optional<std::uint64_t> aacUpToPicture(std::uint64_t offset);
     std::optional<std::uint64_t> readUnframedSound(std::uint64_t offset);
     // Takes [offset, end) as PCM, split between the sound tracks as they interleave.
     void takePcm(std::uint64_t offset, std::uint64_t end);
