@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -339,7 +340,9 @@ bool InbandReference::learnSound(InputFile& file, std::uint64_t dataStart, std::
     }
     // Each set-up that decodes the first frame is tried on the start of the data: the one that
     // reads the most of it as sound, and leaves the least unread, is the recording's.
-    const auto first = file.view(sound, static_cast<std::size_t>(std::min<std::uint64_t>(8 * 1024, dataEnd - sound)));
+    // A copy: the trial scans below read through the file's views, which this one would not outlive.
+    const auto firstView = file.view(sound, static_cast<std::size_t>(std::min<std::uint64_t>(8 * 1024, dataEnd - sound)));
+    const std::vector<std::uint8_t> first(firstView.begin(), firstView.end());
     const std::uint64_t trialEnd = std::min(dataEnd, dataStart + kSoundTrialDistance);
     std::int64_t best = 0;
     int bestChannels = 0;
