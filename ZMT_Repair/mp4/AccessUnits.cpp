@@ -2,6 +2,7 @@
 
 #include "BigEndian.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zmtr::mp4 {
@@ -39,6 +40,24 @@ void AccessUnitReader::learnFrom(std::uint64_t offset, const Unit& unit) {
     std::vector<std::uint8_t> nal(static_cast<std::size_t>(unit.size));
     file_.readAt(offset, nal.data(), nal.size());
     syntax_.learnParameterSet(std::span<const std::uint8_t>(nal).subspan(static_cast<std::size_t>(nalLengthSize_)));
+}
+
+std::uint64_t AccessUnitReader::firstPossibleStart(std::uint64_t from, std::uint64_t to) {
+    // unitAt() finds no unit where the length field does not end before the data does, or
+    // holds 0 or more than the largest unit.
+    const auto lengthSize = static_cast<std::uint64_t>(nalLengthSize_);
+    const std::uint64_t last = std::min(to, dataEnd_ > lengthSize ? dataEnd_ - lengthSize : 0);
+    constexpr std::uint64_t kStep = 64 * 1024;  // well inside a view
+    for (std::uint64_t at = from; at < last;) {
+        const std::uint64_t stop = std::min(last, at + kStep);
+        const auto bytes = file_.view(at, static_cast<std::size_t>(stop - at + lengthSize - 1));
+        for (std::size_t i = 0; at + i < stop && i + lengthSize <= bytes.size(); ++i) {
+            const std::uint64_t length = bigEndian(bytes.data() + i, static_cast<std::size_t>(lengthSize));
+            if (length != 0 && length <= largestNal_) return at + i;
+        }
+        at = stop;
+    }
+    return std::max(from, to);
 }
 
 bool AccessUnitReader::startsAt(std::uint64_t offset) {

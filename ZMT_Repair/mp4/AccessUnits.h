@@ -27,6 +27,9 @@ public:
     // True when a NAL unit of this stream can start at `offset`, or the data ends there.
     bool startsAt(std::uint64_t offset) override;
 
+    // Where the length field holds a length a unit can have.
+    std::uint64_t firstPossibleStart(std::uint64_t from, std::uint64_t to) override;
+
 private:
     struct Unit {
         std::uint64_t size = 0;  // length field included

@@ -277,8 +277,7 @@ std::optional<std::uint64_t> MdatScanner::aacUpToPicture(std::uint64_t offset) {
     const std::uint64_t longest =
         std::min<std::uint64_t>(kAacWindow, reference_.sounds().front().stream.largestRun + frames.largestFrame());
     const std::uint64_t limit = std::min(dataEnd_, offset + longest);
-    std::uint64_t next = offset + 1;
-    while (next < limit && !pictureStartsAt(next)) ++next;
+    const std::uint64_t next = firstPictureIn(offset + 1, limit);
     if (next >= limit) return std::nullopt;
     const auto bytes = file_.view(offset, static_cast<std::size_t>(next - offset));
     // The decoder counts zero bytes after a frame into it, which the frame-by-frame reading does
@@ -439,19 +438,28 @@ std::optional<std::uint64_t> MdatScanner::skipOtherStream(std::uint64_t offset) 
     }
     // Runs of other sizes: up to the next picture.
     const std::uint64_t limit = std::min(dataEnd_, offset + reference_.largestOtherRun() + kOtherRunSlack);
-    for (std::uint64_t next = offset + 1; next < limit; ++next) {
-        if (pictureStartsAt(next)) return next;
-    }
+    const std::uint64_t next = firstPictureIn(offset + 1, limit);
+    if (next < limit) return next;
     return std::nullopt;
 }
 
 std::optional<std::uint64_t> MdatScanner::resync(std::uint64_t from) {
     // To the end of the data: damage of any length may have whole pictures after it.
-    for (std::uint64_t offset = from; offset < dataEnd_; ++offset) {
+    for (std::uint64_t offset = from; offset < dataEnd_;) {
         poll(offset);
-        if (pictureStartsAt(offset, true)) return offset;
+        const std::uint64_t untilPoll = std::min(dataEnd_, nextPoll_);
+        offset = firstPictureIn(offset, untilPoll, true);
+        if (offset < untilPoll) return offset;
     }
     return std::nullopt;
+}
+
+std::uint64_t MdatScanner::firstPictureIn(std::uint64_t from, std::uint64_t to, bool keyOnly) {
+    // Only where a glance does not rule a picture out is it looked at properly.
+    for (std::uint64_t next = units_->firstPossibleStart(from, to); next < to; next = units_->firstPossibleStart(next + 1, to)) {
+        if (pictureStartsAt(next, keyOnly)) return next;
+    }
+    return to;
 }
 
 }  // namespace zmtr::mp4

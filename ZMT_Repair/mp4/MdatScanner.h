@@ -52,6 +52,8 @@ private:
     bool soundFits(std::uint64_t from, std::uint64_t to);
     // True when a picture starts at `offset` and what follows it is a NAL unit, sound or the end.
     bool pictureStartsAt(std::uint64_t offset, bool keyOnly = false);
+    // The first offset in [from, to) where pictureStartsAt() holds; `to` where it holds nowhere.
+    std::uint64_t firstPictureIn(std::uint64_t from, std::uint64_t to, bool keyOnly = false);
     bool soundStartsAt(std::uint64_t offset);
     // True when a picture of a codec without NAL units starts at `offset` that the data ends inside.
     bool cutPictureAt(std::uint64_t offset);
