@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <stdexcept>
 #include <string_view>
 
 namespace zmtr {
@@ -130,7 +131,7 @@ std::vector<SoundDrift> SoundDrifts(std::vector<PlacedPacket> packets, int pictu
 }
 
 void PacketTally::add(const AVFormatContext& format, const AVPacket& packet, bool secondHalf,
-                      std::optional<std::int64_t> position) {
+                      std::optional<std::int64_t> position, RealBytes realBytes) {
     const int index = packet.stream_index;
     if (index < 0 || static_cast<unsigned>(index) >= format.nb_streams) return;
     if (ends_.size() < format.nb_streams) ends_.resize(format.nb_streams);
@@ -147,12 +148,35 @@ void PacketTally::add(const AVFormatContext& format, const AVPacket& packet, boo
     if (index != PictureStream(format)) return;
     if (stamp != AV_NOPTS_VALUE) pictureStamps_.push_back(static_cast<double>(stamp) * second);
     if (!(packet.flags & AV_PKT_FLAG_KEY)) return;
-    if (!firstKey_) firstKey_ = copyOf(packet);
-    else if (!middleKey_ && secondHalf) middleKey_ = copyOf(packet);
-    else lastKey_ = copyOf(packet);
+    KeyPicture& kept = !firstKey_.packet ? firstKey_ : !middleKey_.packet && secondHalf ? middleKey_ : lastKey_;
+    if (realBytes) {
+        // Its stand-in bytes are not worth a copy.
+        kept.packet.reset(av_packet_alloc());
+        if (!kept.packet || av_packet_copy_props(kept.packet.get(), &packet) < 0) throw std::bad_alloc();
+        kept.packet->size = packet.size;
+    } else {
+        kept.packet = copyOf(packet);
+    }
+    kept.realBytes = std::move(realBytes);
+}
+
+void PacketTally::readKeyPictures() {
+    for (KeyPicture* key : {&firstKey_, &middleKey_, &lastKey_}) {
+        if (!key->realBytes) continue;
+        media::PacketPtr whole(av_packet_alloc());
+        if (!whole || av_new_packet(whole.get(), key->packet->size) < 0 || av_packet_copy_props(whole.get(), key->packet.get()) < 0) {
+            throw std::bad_alloc();
+        }
+        key->realBytes({whole->data, static_cast<std::size_t>(whole->size)});
+        key->packet = std::move(whole);
+        key->realBytes = {};
+    }
 }
 
 MendedMeasure PacketTally::finish(const AVFormatContext& format) {
+    for (const KeyPicture* key : {&firstKey_, &middleKey_, &lastKey_}) {
+        if (key->realBytes) throw std::logic_error("A key picture's bytes were not read before the measure.");
+    }
     MendedMeasure measure;
     for (unsigned i = 0; i < format.nb_streams; ++i) ++measure.tracks[StreamType(*format.streams[i])];
     std::vector<int> sounds;
@@ -169,7 +193,7 @@ MendedMeasure PacketTally::finish(const AVFormatContext& format) {
         if (layout != "mpeg" && layout != "mpegts") measure.drifts = SoundDrifts(std::move(placed_), pictures, sounds);
         if (static_cast<std::size_t>(pictures) < ends_.size()) measure.picturesEnd = ends_[pictures];
         measure.pictureRate = commonestRate(std::move(pictureStamps_));
-        tryDecoding(*format.streams[pictures], {firstKey_.get(), middleKey_.get(), lastKey_.get()}, measure);
+        tryDecoding(*format.streams[pictures], {firstKey_.packet.get(), middleKey_.packet.get(), lastKey_.packet.get()}, measure);
     }
     return measure;
 }

@@ -3,8 +3,10 @@
 #include "ReaderIo.h"
 #include "RepairTypes.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,11 +48,18 @@ std::vector<SoundDrift> SoundDrifts(std::vector<PlacedPacket> packets, int pictu
 // into its file as it went (the same measure without reading the file again).
 class PacketTally {
 public:
+    // Reads a packet's real bytes into the room given, all of it, or throws.
+    using RealBytes = std::function<void(std::span<std::uint8_t>)>;
+
     // A whole packet of `format`'s stream packet.stream_index; `secondHalf` where it lies in the
     // second half of the file; `position` where it lies in the file, or its place in the order
     // the file holds the packets (none where unknown). Key pictures are kept for the decoding
-    // (a reference, not a copy).
-    void add(const AVFormatContext& format, const AVPacket& packet, bool secondHalf, std::optional<std::int64_t> position);
+    // (a reference, not a copy). Where the packet's bytes are stand-ins, `realBytes` reads its
+    // own, for the few key pictures that are decoded, once readKeyPictures() is called.
+    void add(const AVFormatContext& format, const AVPacket& packet, bool secondHalf, std::optional<std::int64_t> position,
+             RealBytes realBytes = {});
+    // Reads the real bytes of the key pictures kept with stand-ins; while what reads them is there.
+    void readKeyPictures();
     // The measure of what was added, the tracks counted in `format`, the file written (its
     // streams in the order of those added). Decodes the first key picture, the first one in the
     // second half and the last.
@@ -60,7 +69,11 @@ private:
     std::vector<std::optional<double>> ends_;  // per stream, in seconds
     std::vector<double> pictureStamps_;
     std::vector<PlacedPacket> placed_;
-    media::PacketPtr firstKey_, middleKey_, lastKey_;
+    struct KeyPicture {
+        media::PacketPtr packet;
+        RealBytes realBytes;  // where the packet holds none yet
+    };
+    KeyPicture firstKey_, middleKey_, lastKey_;
 };
 
 // Reads every packet of `file` once into a PacketTally. Throws RepairStopped on a stop.

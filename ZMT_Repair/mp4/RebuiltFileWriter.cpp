@@ -311,10 +311,9 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
         if (data) count(sample.size);
     }
     // Copied samples are already in the file: the muxer gets stand-ins of their size, and what
-    // it writes of them goes nowhere.
+    // it writes of them goes nowhere. The check before "mended" decodes a few key pictures: their
+    // own bytes are read for it.
     std::vector<std::uint8_t> standIn(copied ? static_cast<std::size_t>(largest) + AV_INPUT_BUFFER_PADDING_SIZE : 0);
-    // A copied key picture's own bytes: the check before "mended" decodes some of them.
-    std::vector<std::uint8_t> keyBytes(standIn.size());
     std::uint64_t nextPoll = 0;
 
     // Times in `timeBase`; the bytes from the input at `offset`, or `silence` bytes of a gap.
@@ -322,13 +321,15 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
                            std::int64_t pts, std::int64_t dts, std::int64_t duration, bool key,
                            std::optional<std::uint8_t> silence = std::nullopt) {
         if (copied && silence) throw CopiedLayoutMissed{};  // the copy has no room for it
+        PacketTally::RealBytes realBytes;
         if (copied) {
             packet->data = standIn.data();
-            if (key && &stream == video) {
-                if (input.readAt(offset, keyBytes.data(), size) != size) throw RepairIoError("Read error in the input file.");
-                packet->data = keyBytes.data();
-            }
             packet->size = static_cast<int>(size);
+            if (key && &stream == video) {
+                realBytes = [&input, offset](std::span<std::uint8_t> into) {
+                    if (input.readAt(offset, into.data(), into.size()) != into.size()) throw RepairIoError("Read error in the input file.");
+                };
+            }
         } else {
             if (av_new_packet(packet.get(), static_cast<int>(size)) < 0) throw std::bad_alloc();
             if (silence) {
@@ -345,7 +346,7 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
         av_packet_rescale_ts(packet.get(), timeBase, stream.time_base);
         const std::int64_t position = avio_tell(format->pb);
         const int result = av_write_frame(format.get(), packet.get());
-        if (result >= 0) written.packets.add(*format, *packet, bytesWritten >= bytesTotal / 2, position);
+        if (result >= 0) written.packets.add(*format, *packet, bytesWritten >= bytesTotal / 2, position, std::move(realBytes));
         av_packet_unref(packet.get());
         if (result < 0) {
             context.throwIfStopped();
@@ -434,6 +435,7 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
         }
     }
     if (copied && bytesWritten != copied->end - copied->start) throw CopiedLayoutMissed{};
+    written.packets.readKeyPictures();
     int finished = av_write_trailer(format.get());
     if (finished >= 0) finished = output.finish();
     if (finished < 0) {
