@@ -297,11 +297,14 @@ Rebuilt rebuildWith(InputFile& file, const MediaData& data, const ReferenceRecor
 
     if (!pictureCheck.firstPicturesDecode(index)) throw Unrecoverable(source.failure, source.picturesDoNotDecode);
 
+    // The copy's last samples go on beside the index.
     std::optional<CopiedSamples> copied;
     if (copy) copied = copy->finish(index);
-    WrittenFile written = writeRebuiltFile(file, index, recording, kind, output, context, [&](double share) {
-        context.progress(kScanShare + share * (100.0 - kScanShare));
-    }, copied);
+    WrittenFile written = writeRebuiltFile(
+        file, index, recording, kind, output, context,
+        [&](double share) { context.progress(kScanShare + share * (100.0 - kScanShare)); }, copied,
+        [&] { copy->abandon(); });
+    if (copy) copy->waitUntilCopied();
 
     RepairReport report;
     report.verdict = RepairReport::Verdict::Mended;

@@ -113,10 +113,13 @@ void KeptMediaCopy::settledUpTo(const SampleIndex& index, std::uint64_t settled)
 CopiedSamples KeptMediaCopy::finish(const SampleIndex& index) {
     if (!roomLeft_) leaveRoom(samplesIn(index));
     settledUpTo(index, UINT64_MAX);
+    return {start_, written_};
+}
+
+void KeptMediaCopy::waitUntilCopied() {
     endThread(false);
     if (error_ != 0) output_.failWithError(error_);
     context_.throwIfStopped();
-    return {start_, written_};
 }
 
 }  // namespace zmtr::mp4

@@ -32,8 +32,14 @@ public:
     // The scan has placed every sample that starts before `settled`: those are copied.
     // Throws RepairIoError, RepairStopped.
     void settledUpTo(const SampleIndex& index, std::uint64_t settled);
-    // The scan is over: copies the rest; where the samples now are in the output.
+    // The scan is over: the rest is handed over, and copied while the index is written; where
+    // the samples are in the output once waitUntilCopied() returns. Throws RepairIoError,
+    // RepairStopped.
     CopiedSamples finish(const SampleIndex& index);
+    // Throws RepairIoError when the copy failed, RepairStopped on a stop.
+    void waitUntilCopied();
+    // The copy is not wanted (the file is written anew without it): it ends at once.
+    void abandon() { endThread(true); }
 
 private:
     struct Run {

@@ -481,12 +481,12 @@ WrittenFile writeWithMuxer(InputFile& input, const SampleIndex& index, const Ref
 WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
                              const OutputKind& kind, TempOutput& output,
                              const RepairContext& context, const std::function<void(double)>& progress,
-                             const std::optional<CopiedSamples>& copied) {
+                             const std::optional<CopiedSamples>& copied, const std::function<void()>& dropCopy) {
     if (copied) {
         try {
             return writeWithMuxer(input, index, reference, kind, output, context, progress, copied, 0);
         } catch (const CopiedLayoutMissed&) {
-            // written anew below
+            if (dropCopy) dropCopy();  // written anew below
         }
     }
     const std::uint64_t samples = index.video.size() + index.audio.size() + index.data.size();

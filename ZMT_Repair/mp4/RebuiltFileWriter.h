@@ -58,11 +58,13 @@ struct CopiedSamples {
 
 // Writes `output`, the index at its front; throws RepairIoError when it cannot be written,
 // RepairStopped on a stop. With `copied`, only the index and the boxes around the samples are
-// written (where the muxer would lay the samples out otherwise, the whole file is written anew).
+// written, beside the copy of the samples that may still go on (where the muxer would lay the
+// samples out otherwise, `dropCopy` ends the copy and the whole file is written anew).
 // `progress` gets the share done, 0..1.
 WrittenFile writeRebuiltFile(InputFile& input, const SampleIndex& index, const ReferenceRecording& reference,
                              const OutputKind& kind, TempOutput& output,
                              const RepairContext& context, const std::function<void(double)>& progress,
-                             const std::optional<CopiedSamples>& copied = std::nullopt);
+                             const std::optional<CopiedSamples>& copied = std::nullopt,
+                             const std::function<void()>& dropCopy = {});
 
 }  // namespace zmtr::mp4
