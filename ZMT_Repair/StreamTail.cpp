@@ -14,15 +14,11 @@ media::PacketPtr referenceTo(const AVPacket& packet) {
     return copy;
 }
 
-media::CodecParametersPtr copyOf(const AVCodecParameters& parameters) {
-    media::CodecParametersPtr copy(avcodec_parameters_alloc());
-    if (!copy || avcodec_parameters_copy(copy.get(), &parameters) < 0) throw RepairIoError("Out of memory");
-    return copy;
-}
-
 }  // namespace
 
-StreamTail::StreamTail(const AVCodecParameters& parameters) : parameters_(copyOf(parameters)), check_(parameters) {}
+StreamTail::StreamTail(const AVCodecParameters& parameters) : parameters_(media::CopyOf(parameters)), check_(parameters) {
+    if (!parameters_) throw RepairIoError("Out of memory");
+}
 
 StreamTail::Passed StreamTail::pass(media::PacketPtr packet, bool flagged) {
     if (flagged) flaggedBytes_ += static_cast<std::size_t>(packet->size);

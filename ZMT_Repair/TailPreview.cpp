@@ -12,8 +12,8 @@ constexpr std::int64_t kReadAhead = 32 << 20;
 }  // namespace
 
 TailPreview::TailPreview(const std::filesystem::path& input, int stream, const AVCodecParameters& parameters)
-    : parameters_(avcodec_parameters_alloc()) {
-    if (!parameters_ || avcodec_parameters_copy(parameters_.get(), &parameters) < 0) throw RepairIoError("Out of memory");
+    : parameters_(media::CopyOf(parameters)) {
+    if (!parameters_) throw RepairIoError("Out of memory");
     context_.stop = &stop_;
     thread_ = std::thread([this, input, stream] { run(input, stream); });
 }

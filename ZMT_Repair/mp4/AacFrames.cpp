@@ -64,6 +64,14 @@ AacFrames::Run AacFrames::framesAt(std::span<const std::uint8_t> bytes, std::siz
     return run;
 }
 
+std::vector<std::uint32_t> AacFrames::framesFilling(std::span<const std::uint8_t> bytes) {
+    Run run = framesAt(bytes);
+    std::uint64_t filled = 0;
+    for (const std::uint32_t size : run.sizes) filled += size;
+    if (run.oneMoreOfUnknownSize || filled != bytes.size()) return {};
+    return std::move(run.sizes);
+}
+
 bool AacFrames::frameStartsAt(std::span<const std::uint8_t> bytes) {
     bool failed = false;
     return !decode(bytes.first(std::min(bytes.size(), largestFrame_)), failed, 1).empty();

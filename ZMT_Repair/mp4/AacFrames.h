@@ -22,6 +22,9 @@ public:
     // The frames at the start of `bytes`, at most `most` of them.
     Run framesAt(std::span<const std::uint8_t> bytes, std::size_t most = SIZE_MAX);
 
+    // The sizes of the frames that fill `bytes` exactly, one after the other; none otherwise.
+    std::vector<std::uint32_t> framesFilling(std::span<const std::uint8_t> bytes);
+
     // True when a frame that decodes starts `bytes`.
     bool frameStartsAt(std::span<const std::uint8_t> bytes);
 

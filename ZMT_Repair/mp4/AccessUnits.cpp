@@ -57,7 +57,7 @@ std::uint64_t AccessUnitReader::firstPossibleStart(std::uint64_t from, std::uint
         }
         at = stop;
     }
-    return std::max(from, to);
+    return to;
 }
 
 bool AccessUnitReader::startsAt(std::uint64_t offset) {

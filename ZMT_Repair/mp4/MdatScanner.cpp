@@ -283,13 +283,9 @@ std::optional<std::uint64_t> MdatScanner::aacUpToPicture(std::uint64_t offset) {
     // The decoder counts zero bytes after a frame into it, which the frame-by-frame reading does
     // not; a frame ends with the bits of its END element, never with a zero byte.
     if (bytes.back() == 0) return std::nullopt;
-    const auto run = frames.framesAt(bytes);
-    std::uint64_t filled = 0;
-    for (const std::uint32_t size : run.sizes) filled += size;
-    if (run.sizes.empty() || run.oneMoreOfUnknownSize || filled != bytes.size() || run.sizes.back() > frames.largestFrame()) {
-        return std::nullopt;
-    }
-    for (const std::uint32_t size : run.sizes) {
+    const std::vector<std::uint32_t> sizes = frames.framesFilling(bytes);
+    if (sizes.empty() || sizes.back() > frames.largestFrame()) return std::nullopt;
+    for (const std::uint32_t size : sizes) {
         takeSound(0, offset, size, 1);
         offset += size;
     }
@@ -349,10 +345,7 @@ bool MdatScanner::soundFits(std::uint64_t from, std::uint64_t to) {
     }
     case AudioKind::Aac: {
         if (to - from > kAacWindow) return soundStartsAt(from);
-        const auto run = aac_[interleave_.next()].framesAt(file_.view(from, static_cast<std::size_t>(to - from)));
-        std::uint64_t frames = 0;
-        for (const std::uint32_t size : run.sizes) frames += size;
-        return !run.sizes.empty() && !run.oneMoreOfUnknownSize && frames == to - from;
+        return !aac_[interleave_.next()].framesFilling(file_.view(from, static_cast<std::size_t>(to - from))).empty();
     }
     case AudioKind::SyncFrames:
         return soundStartsAt(from);

@@ -29,9 +29,10 @@ public:
     // True when a part of a picture of this stream can start at `offset`, or the data ends there.
     virtual bool startsAt(std::uint64_t offset) = 0;
 
-    // The first offset in [from, to) where at() may find a picture, as far as a glance at the
-    // bytes there tells; `to` where none can be. Far cheaper than asking at() of every offset.
-    virtual std::uint64_t firstPossibleStart(std::uint64_t from, std::uint64_t to) { return from < to ? from : to; }
+    // The first offset in [from, to) (from <= to) where at() may find a picture, as far as a
+    // glance at the bytes there tells; `to` where none can be. Far cheaper than asking at() of
+    // every offset.
+    virtual std::uint64_t firstPossibleStart(std::uint64_t from, std::uint64_t) { return from; }
 };
 
 }  // namespace zmtr::mp4

@@ -58,10 +58,8 @@ std::int64_t commonestStep(AVStream& stream) {
 
 ReferenceStream ReferenceRecording::describe(AVStream& stream) {
     ReferenceStream described;
-    described.parameters.reset(avcodec_parameters_alloc());
-    if (!described.parameters || avcodec_parameters_copy(described.parameters.get(), stream.codecpar) < 0) {
-        throw std::bad_alloc();
-    }
+    described.parameters = media::CopyOf(*stream.codecpar);
+    if (!described.parameters) throw std::bad_alloc();
     described.timeBase = stream.time_base;
     described.frameRate = stream.avg_frame_rate;
     described.sampleDuration = commonestStep(stream);

@@ -56,6 +56,13 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserDeleter>;
 
+// A copy of `parameters` of its own; null when out of memory.
+inline CodecParametersPtr CopyOf(const AVCodecParameters& parameters) {
+    CodecParametersPtr copy(avcodec_parameters_alloc());
+    if (copy && avcodec_parameters_copy(copy.get(), &parameters) < 0) copy.reset();
+    return copy;
+}
+
 // An I/O context that reads through `read` and seeks through `seek`, with a buffer of its own.
 // Throws std::bad_alloc when either cannot be made.
 inline IoContextPtr MakeReadingIo(void* opaque, int (*read)(void*, std::uint8_t*, int),
